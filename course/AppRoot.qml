@@ -1,0 +1,28 @@
+import QtQuick
+import Course
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The application's root: its title, its light theme and the navigation stack, which
+// starts with the home page. Screens open pages by pushing them on the stack.
+Page {
+    id: root
+
+    title: "青禾书堂"
+    readonly property alias navigation: navigation
+
+    Material.theme: Material.Light
+    Material.primary: AppPalette.primary
+    Material.accent: AppPalette.accent
+    Material.background: AppPalette.background
+    Material.foreground: AppPalette.appBarText
+    font.family: "sans-serif"
+
+    StackView {
+        id: navigation
+        objectName: "navigation"
+        anchors.fill: parent
+        focus: true
+        initialItem: HomePage {}
+    }
+}

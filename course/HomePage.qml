@@ -1,0 +1,60 @@
+import QtQuick
+import Course
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The three tabs, created once and kept alive side by side so each keeps its state.
+Page {
+    id: page
+
+    readonly property alias viewModel: home
+
+    HomeViewModel {
+        id: home
+    }
+
+    StackLayout {
+        id: tabs
+        objectName: "tabs"
+        anchors.fill: parent
+        currentIndex: home.currentTab
+
+        Page {
+            objectName: "courseTab"
+        }
+        Page {
+            objectName: "lectureTab"
+        }
+        Page {
+            objectName: "mineTab"
+        }
+    }
+
+    footer: TabBar {
+        objectName: "tabBar"
+        currentIndex: home.currentTab
+        onCurrentIndexChanged: home.currentTab = currentIndex
+        // Selected tab in the primary colour, the others in the accent.
+        Material.accent: AppPalette.primary
+        Material.foreground: AppPalette.accent
+        Material.background: AppPalette.background
+
+        HomeTabButton {
+            text: "课程"
+            icon.source: "icons/book.svg"
+        }
+        HomeTabButton {
+            text: "讲席"
+            icon.source: "icons/ear.svg"
+        }
+        HomeTabButton {
+            text: "我的"
+            icon.source: "icons/person.svg"
+        }
+    }
+
+    FirstFrameWatcher {
+        onDrawn: home.onFirstFrame()
+    }
+}

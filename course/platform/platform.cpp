@@ -1,0 +1,51 @@
+#include "platform.h"
+
+#include <QCoreApplication>
+
+namespace {
+std::shared_ptr<AssetBundle>& assetsSlot() {
+    static std::shared_ptr<AssetBundle> slot;
+    return slot;
+}
+std::shared_ptr<PreferencesStore>& preferencesSlot() {
+    static std::shared_ptr<PreferencesStore> slot;
+    return slot;
+}
+std::shared_ptr<Clock>& clockSlot() {
+    static std::shared_ptr<Clock> slot;
+    return slot;
+}
+} // namespace
+
+QString Platform::dataFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+}
+
+std::shared_ptr<AssetBundle> Platform::assets() {
+    auto& slot = assetsSlot();
+    if (!slot)
+        slot = std::make_shared<FolderAssetBundle>(dataFolder());
+    return slot;
+}
+
+void Platform::setAssets(std::shared_ptr<AssetBundle> assets) { assetsSlot() = std::move(assets); }
+
+std::shared_ptr<PreferencesStore> Platform::preferences() {
+    auto& slot = preferencesSlot();
+    if (!slot)
+        slot = std::make_shared<JsonFilePreferences>(JsonFilePreferences::defaultFilePath());
+    return slot;
+}
+
+void Platform::setPreferences(std::shared_ptr<PreferencesStore> preferences) {
+    preferencesSlot() = std::move(preferences);
+}
+
+std::shared_ptr<Clock> Platform::clock() {
+    auto& slot = clockSlot();
+    if (!slot)
+        slot = std::make_shared<SystemClock>();
+    return slot;
+}
+
+void Platform::setClock(std::shared_ptr<Clock> clock) { clockSlot() = std::move(clock); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app_export.h"
+#include "platform/asset_bundle.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
+
+#include <memory>
+
+// The process-wide platform facilities. Each is created on first use with its real
+// implementation; tests install their own before the first screen or service asks.
+class APP_EXPORT Platform {
+public:
+    static std::shared_ptr<AssetBundle> assets();
+    static void setAssets(std::shared_ptr<AssetBundle> assets);
+
+    static std::shared_ptr<PreferencesStore> preferences();
+    static void setPreferences(std::shared_ptr<PreferencesStore> preferences);
+
+    static std::shared_ptr<Clock> clock();
+    static void setClock(std::shared_ptr<Clock> clock);
+
+    // The folder beside the program that holds the module and its assets.
+    static QString dataFolder();
+};

@@ -1,0 +1,147 @@
+// Reading object literals out of script source: find the literal, drop its comments, quote
+// its bare keys, drop trailing commas, decode as JSON. The rewrites are plain text
+// substitutions that also act inside strings; the shipped assets are written to suit them.
+
+#include "ecma_regex.h"
+#include "reader.h"
+
+namespace {
+
+bool startsAt(const QString& text, qsizetype i, const char16_t* what) {
+    return QStringView(text).mid(i).startsWith(QStringView(what));
+}
+
+// Index of the character that closes the literal opened at `open`, or -1.
+qsizetype literalEnd(const QString& text, qsizetype open) {
+    const qsizetype n = text.size();
+    bool inString = false;
+    bool escaped = false;
+    QChar quote;
+    int depth = 0;
+    for (qsizetype i = open; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == quote)
+                inString = false;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            inString = true;
+            quote = c;
+        } else if (startsAt(text, i, u"/*")) {
+            const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+            if (close < 0)
+                return -1;
+            i = close + 1;
+        } else if (startsAt(text, i, u"//")) {
+            const qsizetype lineFeed = text.indexOf(u'\n', i + 2);
+            if (lineFeed < 0)
+                return -1;
+            i = lineFeed;
+        } else if (c == u'{' || c == u'[') {
+            ++depth;
+        } else if (c == u'}' || c == u']') {
+            // Any closing character counts against any opening one.
+            if (depth == 1)
+                return i;
+            --depth;
+        }
+    }
+    return -1;
+}
+
+const QRegularExpression& bareKey() {
+    static const QRegularExpression re = ecma::regex(QStringLiteral("([{,\\[]\\s*)([A-Za-z_$][\\w$]*)\\s*:"));
+    return re;
+}
+
+const QRegularExpression& trailingComma() {
+    static const QRegularExpression re = ecma::regex(QStringLiteral(",\\s*([}\\]])"));
+    return re;
+}
+
+} // namespace
+
+std::optional<Json> TtsExtras::extractJsObject(const QString& text, const QString& name) {
+    const auto match = ecma::regex(name + QStringLiteral("\\s*=\\s*")).match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return extractObjectAt(text, match.capturedEnd());
+}
+
+std::optional<Json> TtsExtras::extractObjectAt(const QString& text, qsizetype start) {
+    const qsizetype open = text.indexOf(u'{', std::max<qsizetype>(start, 0));
+    if (open < 0)
+        return std::nullopt;
+    const qsizetype close = literalEnd(text, open);
+    if (close < 0)
+        return std::nullopt;
+    QString literal = stripJsComments(text.mid(open, close - open + 1));
+    literal.replace(bareKey(), QStringLiteral("\\1\"\\2\":"));
+    literal.replace(trailingComma(), QStringLiteral("\\1"));
+    auto decoded = parseJson(literal);
+    if (!decoded || !decoded.value().is_object())
+        return std::nullopt;
+    return std::move(decoded).value();
+}
+
+QString TtsExtras::stripJsComments(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    bool inString = false;
+    bool escaped = false;
+    QChar quote;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (inString) {
+            out += c;
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == quote)
+                inString = false;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            inString = true;
+            quote = c;
+            out += c;
+        } else if (startsAt(text, i, u"/*")) {
+            out += u' ';
+            const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+            if (close < 0)
+                break;
+            i = close + 1;
+        } else if (startsAt(text, i, u"//")) {
+            const qsizetype lineFeed = text.indexOf(u'\n', i + 2);
+            if (lineFeed < 0)
+                break;
+            i = lineFeed - 1; // the line feed itself is kept
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void TtsExtras::mergeJsLiterals(const QString& text, const QString& name, Json& target) {
+    if (!target.is_object())
+        return;
+    const auto declaration = ecma::regex(QStringLiteral("var\\s+") + name + QStringLiteral("\\s*=\\s*"));
+    auto matches = declaration.globalMatch(text);
+    while (matches.hasNext()) {
+        const auto literal = extractObjectAt(text, matches.next().capturedEnd());
+        if (!literal)
+            continue;
+        for (const auto& [key, value] : literal->items()) {
+            if (!target.contains(key))
+                target[key] = value;
+        }
+    }
+}

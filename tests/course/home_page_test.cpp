@@ -1,0 +1,95 @@
+#include "home_view_model.h"
+#include "main.h"
+#include "platform/platform.h"
+#include "reader.h"
+#include "test_assets.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QQuickItem* tabButton(QQuickItem* tabBar, int index) {
+    QQuickItem* button = nullptr;
+    QMetaObject::invokeMethod(tabBar, "itemAt", Q_RETURN_ARG(QQuickItem*, button), Q_ARG(int, index));
+    return button;
+}
+
+void click(QQuickView& view, QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+}
+
+} // namespace
+
+class HomePageTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<CountingAssets> m_assets;
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        TtsExtras::resetForTesting();
+        m_assets = std::make_shared<CountingAssets>(QStringLiteral(COURSE_SHIPPED_DATA_DIR));
+        Platform::setAssets(m_assets);
+    }
+
+    void homeShowsThreeLiveTabsAndLoadsTheCourseOnce() {
+        QQuickView view;
+        view.resize(1280, 720);
+        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
+        QCOMPARE(view.title(), QStringLiteral("青禾书堂"));
+
+        auto* home = view.rootObject()->findChild<HomeViewModel*>();
+        QVERIFY(home);
+        QSignalSpy firstFrame(home, &HomeViewModel::afterFirstFrame);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(firstFrame.count(), 1);
+
+        auto* tabBar = view.rootObject()->findChild<QQuickItem*>(u"tabBar"_qs);
+        QVERIFY(tabBar);
+        QCOMPARE(tabBar->property("count").toInt(), 3);
+        QStringList labels;
+        for (int i = 0; i < 3; ++i)
+            labels.append(tabButton(tabBar, i)->property("text").toString());
+        QCOMPARE(labels, QStringList({u"课程"_qs, u"讲席"_qs, u"我的"_qs}));
+        QCOMPARE(home->currentTab(), 0);
+
+        // All three tabs exist from the start, side by side.
+        auto* courseTab = view.rootObject()->findChild<QQuickItem*>(u"courseTab"_qs);
+        auto* lectureTab = view.rootObject()->findChild<QQuickItem*>(u"lectureTab"_qs);
+        auto* mineTab = view.rootObject()->findChild<QQuickItem*>(u"mineTab"_qs);
+        QVERIFY(courseTab && lectureTab && mineTab);
+        QVERIFY(courseTab->isVisible());
+        courseTab->setProperty("rememberedState", 42);
+
+        click(view, tabButton(tabBar, 2));
+        QCOMPARE(home->currentTab(), 2);
+        QTRY_VERIFY(mineTab->isVisible());
+        QVERIFY(!courseTab->isVisible());
+
+        click(view, tabButton(tabBar, 0));
+        QCOMPARE(home->currentTab(), 0);
+        QTRY_VERIFY(courseTab->isVisible());
+        QCOMPARE(view.rootObject()->findChild<QQuickItem*>(u"courseTab"_qs), courseTab);
+        QCOMPARE(courseTab->property("rememberedState").toInt(), 42);
+
+        QTRY_COMPARE(home->course()->status(), PendingCourse::Status::Ready);
+        QVERIFY(!home->course()->eras().isEmpty());
+        QCOMPARE(m_assets->reads(u"assets/data.json"_qs), 1);
+        QCOMPARE(m_assets->reads(u"assets/reader/zi.js"_qs), 1);
+
+        // Later frames do not start the after-first-frame work again.
+        view.update();
+        QTest::qWait(100);
+        QCOMPARE(firstFrame.count(), 1);
+    }
+};
+
+QTEST_MAIN(HomePageTest)
+#include "home_page_test.moc"
