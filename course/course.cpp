@@ -16,14 +16,19 @@ QString pick(const Json& localized, const char* first, const char* second) {
 }
 
 // Ids are text; a number keeps its decimal form.
-QString idText(const Json& value) { return jsonText(value); }
+QString idText(const Json& value) {
+    return jsonText(value);
+}
 
-Json objectOrEmpty(const Json& value) { return value.is_object() ? value : Json::object(); }
+Json objectOrEmpty(const Json& value) {
+    return value.is_object() ? value : Json::object();
+}
 
 std::optional<int> minutesOf(const Json& value) {
     if (value.is_number_integer() || value.is_number_unsigned() || value.is_number_float()) {
         const double rounded = std::round(value.get<double>()); // halves away from zero
-        if (rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max())
+        if (rounded >= std::numeric_limits<int>::min() &&
+            rounded <= std::numeric_limits<int>::max())
             return static_cast<int>(rounded);
     }
     return std::nullopt;
@@ -61,9 +66,13 @@ Era eraOf(const Json& object) {
 
 } // namespace
 
-QString zhFirst(const Json& localized) { return pick(localized, "zh", "en"); }
+QString zhFirst(const Json& localized) {
+    return pick(localized, "zh", "en");
+}
 
-QString enFirst(const Json& localized) { return pick(localized, "en", "zh"); }
+QString enFirst(const Json& localized) {
+    return pick(localized, "en", "zh");
+}
 
 Json Lesson::toJson() const {
     Json json = Json::object();
@@ -80,7 +89,9 @@ Json Lesson::toJson() const {
     return json;
 }
 
-QCoro::Task<Result<Eras>> CourseData::load() { return load(Platform::assets()); }
+QCoro::Task<Result<Eras>> CourseData::load() {
+    return load(Platform::assets());
+}
 
 QCoro::Task<Result<Eras>> CourseData::load(std::shared_ptr<const AssetBundle> assets) {
     co_await TtsExtras::ensureLoaded(assets);

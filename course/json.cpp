@@ -1,8 +1,12 @@
 #include "json.h"
 
-std::string toStd(const QString& text) { return text.toStdString(); }
+std::string toStd(const QString& text) {
+    return text.toStdString();
+}
 
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 Result<Json> parseJson(const QString& text) {
     try {
@@ -37,7 +41,9 @@ bool isNonBlankString(const Json& value) {
 }
 
 namespace {
-bool isTrimmable(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
+bool isTrimmable(QChar c) {
+    return c.isSpace() || c.unicode() == 0xFEFF;
+}
 } // namespace
 
 QString trimText(const QString& text) {

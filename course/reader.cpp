@@ -27,7 +27,9 @@ std::optional<QString> tryRead(const AssetBundle& assets, const QString& path) {
 
 } // namespace
 
-QCoro::Task<> TtsExtras::ensureLoaded() { return ensureLoaded(Platform::assets()); }
+QCoro::Task<> TtsExtras::ensureLoaded() {
+    return ensureLoaded(Platform::assets());
+}
 
 QCoro::Task<> TtsExtras::ensureLoaded(std::shared_ptr<const AssetBundle> assets) {
     if (tables().loaded)
@@ -73,8 +75,7 @@ std::optional<Json> TtsExtras::ziForLesson(const QString& lessonId) {
     if (t.theme && t.words) {
         const Json& character = member(*t.theme, id.c_str());
         if (character.is_string() && !character.get_ref<const std::string&>().empty()) {
-            const Json& entry =
-                member(*t.words, character.get_ref<const std::string&>().c_str());
+            const Json& entry = member(*t.words, character.get_ref<const std::string&>().c_str());
             if (entry.is_object())
                 return entry;
         }
@@ -82,10 +83,22 @@ std::optional<Json> TtsExtras::ziForLesson(const QString& lessonId) {
     return std::nullopt;
 }
 
-const std::optional<Json>& TtsExtras::themeTable() { return tables().theme; }
-const std::optional<Json>& TtsExtras::wordTable() { return tables().words; }
-const std::optional<Json>& TtsExtras::overrideTable() { return tables().overrides; }
-const std::optional<Json>& TtsExtras::worldTable() { return tables().world; }
-const std::optional<Json>& TtsExtras::quizTable() { return tables().quiz; }
+const std::optional<Json>& TtsExtras::themeTable() {
+    return tables().theme;
+}
+const std::optional<Json>& TtsExtras::wordTable() {
+    return tables().words;
+}
+const std::optional<Json>& TtsExtras::overrideTable() {
+    return tables().overrides;
+}
+const std::optional<Json>& TtsExtras::worldTable() {
+    return tables().world;
+}
+const std::optional<Json>& TtsExtras::quizTable() {
+    return tables().quiz;
+}
 
-void TtsExtras::resetForTesting() { tables() = Tables{}; }
+void TtsExtras::resetForTesting() {
+    tables() = Tables{};
+}

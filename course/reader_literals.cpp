@@ -55,7 +55,8 @@ qsizetype literalEnd(const QString& text, qsizetype open) {
 }
 
 const QRegularExpression& bareKey() {
-    static const QRegularExpression re = ecma::regex(QStringLiteral("([{,\\[]\\s*)([A-Za-z_$][\\w$]*)\\s*:"));
+    static const QRegularExpression re =
+        ecma::regex(QStringLiteral("([{,\\[]\\s*)([A-Za-z_$][\\w$]*)\\s*:"));
     return re;
 }
 
@@ -133,7 +134,8 @@ QString TtsExtras::stripJsComments(const QString& text) {
 void TtsExtras::mergeJsLiterals(const QString& text, const QString& name, Json& target) {
     if (!target.is_object())
         return;
-    const auto declaration = ecma::regex(QStringLiteral("var\\s+") + name + QStringLiteral("\\s*=\\s*"));
+    const auto declaration =
+        ecma::regex(QStringLiteral("var\\s+") + name + QStringLiteral("\\s*=\\s*"));
     auto matches = declaration.globalMatch(text);
     while (matches.hasNext()) {
         const auto literal = extractObjectAt(text, matches.next().capturedEnd());

@@ -28,7 +28,9 @@ std::shared_ptr<AssetBundle> Platform::assets() {
     return slot;
 }
 
-void Platform::setAssets(std::shared_ptr<AssetBundle> assets) { assetsSlot() = std::move(assets); }
+void Platform::setAssets(std::shared_ptr<AssetBundle> assets) {
+    assetsSlot() = std::move(assets);
+}
 
 std::shared_ptr<PreferencesStore> Platform::preferences() {
     auto& slot = preferencesSlot();
@@ -48,4 +50,6 @@ std::shared_ptr<Clock> Platform::clock() {
     return slot;
 }
 
-void Platform::setClock(std::shared_ptr<Clock> clock) { clockSlot() = std::move(clock); }
+void Platform::setClock(std::shared_ptr<Clock> clock) {
+    clockSlot() = std::move(clock);
+}

@@ -8,7 +8,8 @@
 namespace {
 
 Lesson onlyLesson(const QString& lessonJson) {
-    const auto eras = CourseData::parse(u"[{\"id\":\"e\",\"lessons\":["_qs + lessonJson + u"]}]"_qs);
+    const auto eras =
+        CourseData::parse(u"[{\"id\":\"e\",\"lessons\":["_qs + lessonJson + u"]}]"_qs);
     if (!eras || eras.value().size() != 1 || eras.value().first().lessons.size() != 1)
         qFatal("fixture did not give one lesson");
     return eras.value().first().lessons.first();
@@ -57,23 +58,18 @@ private slots:
         row("full lesson keeps the key order",
             R"({"minutes":9,"title":{"zh":"标题"},"id":"a","name":{"zh":"名","en":"N"},"tag":{"zh":"签"},"classic":{"src":"《书》"},"sections":[{"t":"x"}],"extra":1})",
             R"({"id":"a","name":{"zh":"名","en":"N"},"title":{"zh":"标题"},"tag":{"zh":"签"},"minutes":9,"classic":{"src":"《书》"},"sections":[{"t":"x"}],"eraId":"e","sub":"","y":null})");
-        row("number id reads as its text",
-            R"({"id":12})",
+        row("number id reads as its text", R"({"id":12})",
             R"({"id":"12","name":{},"title":{},"tag":null,"minutes":null,"classic":null,"sections":[],"eraId":"e","sub":"","y":null})");
         row("missing id reads as empty, plain-string name as empty map",
             R"({"name":"名","title":["x"],"tag":"签","sections":{"t":1}})",
             R"({"id":"","name":{},"title":{},"tag":null,"minutes":null,"classic":null,"sections":[],"eraId":"e","sub":"","y":null})");
-        row("minutes 12.5 rounds to 13",
-            R"({"id":"a","minutes":12.5})",
+        row("minutes 12.5 rounds to 13", R"({"id":"a","minutes":12.5})",
             R"({"id":"a","name":{},"title":{},"tag":null,"minutes":13,"classic":null,"sections":[],"eraId":"e","sub":"","y":null})");
-        row("minutes -2.5 rounds away from zero",
-            R"({"id":"a","minutes":-2.5})",
+        row("minutes -2.5 rounds away from zero", R"({"id":"a","minutes":-2.5})",
             R"({"id":"a","name":{},"title":{},"tag":null,"minutes":-3,"classic":null,"sections":[],"eraId":"e","sub":"","y":null})");
-        row("minutes as a string is absent",
-            R"({"id":"a","minutes":"7","classic":"只是文字"})",
+        row("minutes as a string is absent", R"({"id":"a","minutes":"7","classic":"只是文字"})",
             R"({"id":"a","name":{},"title":{},"tag":null,"minutes":null,"classic":"只是文字","sections":[],"eraId":"e","sub":"","y":null})");
-        row("empty tag object is kept",
-            R"({"id":"a","tag":{}})",
+        row("empty tag object is kept", R"({"id":"a","tag":{}})",
             R"({"id":"a","name":{},"title":{},"tag":{},"minutes":null,"classic":null,"sections":[],"eraId":"e","sub":"","y":null})");
     }
 
@@ -89,13 +85,34 @@ private slots:
         QTest::addColumn<QString>("enName");
         QTest::addColumn<QString>("zhTag");
 
-        QTest::newRow("both") << R"({"name":{"zh":"禹","en":"Yu"},"tag":{"zh":"签"}})" << "禹" << "Yu" << "签";
-        QTest::newRow("only en falls back") << R"({"name":{"en":"Yu"}})" << "Yu" << "Yu" << "";
-        QTest::newRow("empty zh does not fall back") << R"({"name":{"zh":"","en":"Yu"}})" << "" << "Yu" << "";
-        QTest::newRow("null zh falls back") << R"({"name":{"zh":null,"en":"Yu"}})" << "Yu" << "Yu" << "";
-        QTest::newRow("number gives its text") << R"({"name":{"zh":5}})" << "5" << "5" << "";
-        QTest::newRow("plain string name is empty") << R"({"name":"禹"})" << "" << "" << "";
-        QTest::newRow("tag without zh uses en") << R"({"tag":{"en":"Legend"}})" << "" << "" << "Legend";
+        QTest::newRow("both") << R"({"name":{"zh":"禹","en":"Yu"},"tag":{"zh":"签"}})"
+                              << "禹"
+                              << "Yu"
+                              << "签";
+        QTest::newRow("only en falls back") << R"({"name":{"en":"Yu"}})"
+                                            << "Yu"
+                                            << "Yu"
+                                            << "";
+        QTest::newRow("empty zh does not fall back") << R"({"name":{"zh":"","en":"Yu"}})"
+                                                     << ""
+                                                     << "Yu"
+                                                     << "";
+        QTest::newRow("null zh falls back") << R"({"name":{"zh":null,"en":"Yu"}})"
+                                            << "Yu"
+                                            << "Yu"
+                                            << "";
+        QTest::newRow("number gives its text") << R"({"name":{"zh":5}})"
+                                               << "5"
+                                               << "5"
+                                               << "";
+        QTest::newRow("plain string name is empty") << R"({"name":"禹"})"
+                                                    << ""
+                                                    << ""
+                                                    << "";
+        QTest::newRow("tag without zh uses en") << R"({"tag":{"en":"Legend"}})"
+                                                << ""
+                                                << ""
+                                                << "Legend";
     }
 
     void localisedPicks() {
@@ -110,18 +127,24 @@ private slots:
         QTest::addColumn<QString>("document");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("top-level object fails") << R"({"id":"a"})" << "<failed>";
-        QTest::newRow("invalid JSON fails") << R"([{"id":"a",]])" << "<failed>";
-        QTest::newRow("empty array has no eras") << "[]" << "";
+        QTest::newRow("top-level object fails") << R"({"id":"a"})"
+                                                << "<failed>";
+        QTest::newRow("invalid JSON fails") << R"([{"id":"a",]])"
+                                            << "<failed>";
+        QTest::newRow("empty array has no eras") << "[]"
+                                                 << "";
         QTest::newRow("lessons missing or not an array")
-            << R"([{"id":"a"},{"id":"b","lessons":{"id":"x"}}])" << "a[] b[]";
+            << R"([{"id":"a"},{"id":"b","lessons":{"id":"x"}}])"
+            << "a[] b[]";
         QTest::newRow("non-object entries are skipped")
-            << R"([1,{"id":"a","lessons":["x",{"id":"l1"},null,{"id":"l2"}]},"b"])" << "a[l1@a,l2@a]";
+            << R"([1,{"id":"a","lessons":["x",{"id":"l1"},null,{"id":"l2"}]},"b"])"
+            << "a[l1@a,l2@a]";
         QTest::newRow("era id as a number, colour only as a string")
             << R"([{"id":7,"color":"#123456","lessons":[{"id":"l"}]},{"id":"b","color":123}])"
             << "7[l@7]#123456 b[]";
         QTest::newRow("duplicate lesson ids both stay")
-            << R"([{"id":"a","lessons":[{"id":"l"},{"id":"l"}]}])" << "a[l@a,l@a]";
+            << R"([{"id":"a","lessons":[{"id":"l"},{"id":"l"}]}])"
+            << "a[l@a,l@a]";
     }
 
     void catalogueOutline() {
@@ -155,8 +178,9 @@ private slots:
     void loadReadsTheExtrasBeforeTheCourse() {
         QTemporaryDir dir;
         writeFile(dir.filePath(u"assets/data.json"_qs), R"([{"id":"a","lessons":[{"id":"l"}]}])");
-        writeFile(dir.filePath(u"assets/reader/zi.js"_qs),
-                  "var QUORIN_ZI_THEME = {l: \"禹\"}; var QUORIN_ZI_WORDS = {\"禹\": {word: \"禹\"}};");
+        writeFile(
+            dir.filePath(u"assets/reader/zi.js"_qs),
+            "var QUORIN_ZI_THEME = {l: \"禹\"}; var QUORIN_ZI_WORDS = {\"禹\": {word: \"禹\"}};");
         const auto eras = loadFrom(dir.path());
         QCOMPARE(outline(eras), QStringLiteral("a[l@a]"));
         QVERIFY(TtsExtras::ziForLesson(u"l"_qs));

@@ -14,7 +14,8 @@ namespace {
 
 QQuickItem* tabButton(QQuickItem* tabBar, int index) {
     QQuickItem* button = nullptr;
-    QMetaObject::invokeMethod(tabBar, "itemAt", Q_RETURN_ARG(QQuickItem*, button), Q_ARG(int, index));
+    QMetaObject::invokeMethod(tabBar, "itemAt", Q_RETURN_ARG(QQuickItem*, button),
+                              Q_ARG(int, index));
     return button;
 }
 

@@ -19,7 +19,9 @@ QString wordOf(const QString& lessonId) {
     return entry ? jsonText(member(*entry, "word")) : kAbsent;
 }
 
-void runTask(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+void runTask(QCoro::Task<> task) {
+    QCoro::waitFor(std::move(task));
+}
 
 } // namespace
 
@@ -44,22 +46,26 @@ private slots:
             << "var X = { a: \"见,note:此\" };" << kAbsent;
         QTest::newRow("bracket, Latin word and colon inside a string break it too")
             << "var X = { a: \"见[note:此]\" };" << kAbsent;
-        QTest::newRow("full-width comma and colon are safe")
-            << "var X = { a: \"见，note：此\" };" << R"({"a":"见，note：此"})";
+        QTest::newRow("full-width comma and colon are safe") << "var X = { a: \"见，note：此\" };"
+                                                             << R"({"a":"见，note：此"})";
         QTest::newRow("a comma before a closing bracket inside a string is lost")
-            << "var X = { a: \"x,]\" };" << "{\"a\":\"x]\"}";
+            << "var X = { a: \"x,]\" };"
+            << "{\"a\":\"x]\"}";
         QTest::newRow("an array yields its first object") << "var X = [ { a: 1 }, { b: 2 } ];"
                                                           << R"({"a":1})";
         QTest::newRow("a value that is no object takes the next literal")
-            << "var X = 5; var Y = { b: 2 };" << R"({"b":2})";
+            << "var X = 5; var Y = { b: 2 };"
+            << R"({"b":2})";
         QTest::newRow("the name is found inside a comment too")
-            << "// X = { a: 1 }\nvar X = { b: 2 };" << R"({"a":1})";
+            << "// X = { a: 1 }\nvar X = { b: 2 };"
+            << R"({"a":1})";
         QTest::newRow("the name is found inside a longer word") << "var MY_X = { a: 1 };"
-                                                               << R"({"a":1})";
+                                                                << R"({"a":1})";
         QTest::newRow("ECMAScript white space around the equals sign")
             << u"X\u3000=\u00A0{ a: 1 }"_qs << R"({"a":1})";
         QTest::newRow("escaped quotes and braces inside a string")
-            << "X = { a: \"say \\\"}\\\" ok\" }" << "{\"a\":\"say \\\"}\\\" ok\"}";
+            << "X = { a: \"say \\\"}\\\" ok\" }"
+            << "{\"a\":\"say \\\"}\\\" ok\"}";
         QTest::newRow("undeclared name") << "var Y = { a: 1 };" << kAbsent;
         QTest::newRow("unbalanced literal") << "var X = { a: [1, 2 }" << kAbsent;
         QTest::newRow("a bracket closes a brace") << "var X = { a: 1 ], b: 2 };" << kAbsent;
@@ -90,13 +96,20 @@ private slots:
     void stripJsComments_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("block comment becomes a space") << "a/*x*/b" << "a b";
-        QTest::newRow("line comment keeps its line feed") << "a// x\nb" << "a\nb";
-        QTest::newRow("open block comment drops the rest") << "a/* x\nb" << "a ";
-        QTest::newRow("last-line comment drops the rest") << "a// x" << "a";
-        QTest::newRow("double-quoted string is kept") << R"(a "/*x*/" b)" << R"(a "/*x*/" b)";
-        QTest::newRow("single-quoted string is kept") << "a '//x' b" << "a '//x' b";
-        QTest::newRow("escaped quote stays in the string") << "\"\\\"//\" //c" << "\"\\\"//\" ";
+        QTest::newRow("block comment becomes a space") << "a/*x*/b"
+                                                       << "a b";
+        QTest::newRow("line comment keeps its line feed") << "a// x\nb"
+                                                          << "a\nb";
+        QTest::newRow("open block comment drops the rest") << "a/* x\nb"
+                                                           << "a ";
+        QTest::newRow("last-line comment drops the rest") << "a// x"
+                                                          << "a";
+        QTest::newRow("double-quoted string is kept") << R"(a "/*x*/" b)"
+                                                      << R"(a "/*x*/" b)";
+        QTest::newRow("single-quoted string is kept") << "a '//x' b"
+                                                      << "a '//x' b";
+        QTest::newRow("escaped quote stays in the string") << "\"\\\"//\" //c"
+                                                           << "\"\\\"//\" ";
     }
 
     void stripJsComments() {
@@ -108,12 +121,18 @@ private slots:
     void characterLookup_data() {
         QTest::addColumn<QString>("lessonId");
         QTest::addColumn<QString>("word");
-        QTest::newRow("main theme wins over a later theme declaration") << "l1" << "甲";
-        QTest::newRow("supplementary words complete the table") << "l2" << "乙";
-        QTest::newRow("supplementary theme adds a lesson") << "l3" << "甲";
-        QTest::newRow("override for a lesson without theme") << "l4" << "丁";
-        QTest::newRow("override wins over the theme table") << "l5" << "戊";
-        QTest::newRow("a null override does not hide the theme") << "l6" << "甲";
+        QTest::newRow("main theme wins over a later theme declaration") << "l1"
+                                                                        << "甲";
+        QTest::newRow("supplementary words complete the table") << "l2"
+                                                                << "乙";
+        QTest::newRow("supplementary theme adds a lesson") << "l3"
+                                                           << "甲";
+        QTest::newRow("override for a lesson without theme") << "l4"
+                                                             << "丁";
+        QTest::newRow("override wins over the theme table") << "l5"
+                                                            << "戊";
+        QTest::newRow("a null override does not hide the theme") << "l6"
+                                                                 << "甲";
         QTest::newRow("theme naming an unknown character") << "l7" << kAbsent;
         QTest::newRow("empty theme character") << "l8" << kAbsent;
         QTest::newRow("unknown lesson") << "nope" << kAbsent;

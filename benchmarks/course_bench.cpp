@@ -1,0 +1,93 @@
+// Throughput of the start-up work: parsing the course data and extracting the script
+// literals, on inputs many times the size of the shipped ones. Prints MB/s, median of 5.
+
+#include "course.h"
+#include "platform/asset_bundle.h"
+#include "reader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double medianSeconds(const std::function<void()>& work) {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        runs.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
+void report(const char* what, qsizetype bytes, double seconds) {
+    std::printf("%-40s %6.1f MB in %7.3f s: %7.1f MB/s\n", what, bytes / 1e6, seconds,
+                bytes / 1e6 / seconds);
+}
+
+// The shipped eras repeated, with fresh ids, until the document reaches `target` bytes.
+QByteArray bigCourse(const Json& eras, qsizetype target) {
+    Json big = Json::array();
+    qsizetype size = 0;
+    for (int copy = 0; size < target; ++copy) {
+        for (Json era : eras) {
+            era["id"] = toStd(QStringLiteral("%1-%2").arg(jsonText(era["id"])).arg(copy));
+            size += qsizetype(era.dump().size());
+            big.push_back(std::move(era));
+        }
+    }
+    return QByteArray::fromStdString(big.dump());
+}
+
+// The shipped character entries repeated under new keys, in one literal with bare keys.
+QString bigZi(const Json& words, qsizetype target) {
+    QString text =
+        QStringLiteral("var QUORIN_ZI_THEME = { l0: \"k0\" };\nvar QUORIN_ZI_WORDS = {\n");
+    qsizetype bytes = 0;
+    for (int copy = 0; bytes < target; ++copy) {
+        for (const auto& [key, entry] : words.items()) {
+            QString line = QStringLiteral("  \"%1-%2\": {").arg(fromStd(key)).arg(copy);
+            for (const auto& [field, value] : entry.items())
+                line += QStringLiteral(" %1: %2,").arg(fromStd(field), dumpJson(value));
+            line += QStringLiteral(" }, // entry %1\n").arg(copy);
+            bytes += line.toUtf8().size();
+            text += line;
+        }
+    }
+    return text + QStringLiteral("};\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    FolderAssetBundle assets(QStringLiteral(COURSE_SHIPPED_DATA_DIR));
+
+    const auto course = assets.readText(QStringLiteral("assets/data.json"));
+    const auto zi = assets.readText(QStringLiteral("assets/reader/zi.js"));
+    if (!course || !zi) {
+        std::fprintf(stderr, "shipped assets missing; build the course_assets target first\n");
+        return 1;
+    }
+
+    const QString bigCourseText =
+        QString::fromUtf8(bigCourse(parseJson(course.value()).value(), 10'000'000));
+    const qsizetype courseBytes = bigCourseText.toUtf8().size();
+    report("CourseData::parse", courseBytes,
+           medianSeconds([&] { (void)CourseData::parse(bigCourseText); }));
+
+    TtsExtras::loadFromStrings(zi.value(), std::nullopt, std::nullopt);
+    const QString bigZiText = bigZi(*TtsExtras::wordTable(), 5'000'000);
+    const qsizetype ziBytes = bigZiText.toUtf8().size();
+    report("TtsExtras::extractJsObject (zi.js)", ziBytes, medianSeconds([&] {
+               (void)TtsExtras::extractJsObject(bigZiText, QStringLiteral("QUORIN_ZI_WORDS"));
+           }));
+    return 0;
+}
