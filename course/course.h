@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QRegularExpressionMatch>
 #include <QString>
 
 #include <memory>
@@ -35,6 +36,18 @@ struct APP_EXPORT Lesson {
     QString zhTag() const { return tag ? zhFirst(*tag) : QString(); }
 
     Json toJson() const;
+
+    // The lesson as one speakable text: the classic passage, the theme character, every
+    // section, the world comparison and the quiz, tidied for a speech engine.
+    QString ttsText() const;
+
+    static QString collectText(const Json& value);
+    std::optional<Json> ziEntry() const;
+    static QString ziText(const Json& entry);
+    static QString westText(const Json& section);
+    std::optional<QString> worldText() const;
+    std::optional<QString> quizText() const;
+    static QString bibleSpoken(const QRegularExpressionMatch& match);
 };
 
 struct APP_EXPORT Era {

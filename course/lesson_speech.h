@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app_export.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+// The pieces of the lesson speech text that are fixed for the run: the Bible book table,
+// the name lists built from it, and the compiled clean-up patterns.
+namespace speech {
+
+// Every way a book may be written (full name or abbreviation) → its full, spoken name.
+APP_EXPORT const QHash<QString, QString>& bibleBooks();
+// All names of the table, longest first.
+APP_EXPORT const QStringList& bookNames();
+// Names that may stand before a bare chapter number, longest first.
+APP_EXPORT const QStringList& chapterNames();
+
+// The text-wide clean-up of the speech text, in its fixed order.
+APP_EXPORT QString cleanForSpeech(const QString& text);
+
+} // namespace speech
