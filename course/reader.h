@@ -27,6 +27,11 @@ public:
     // The first object literal that begins at or after UTF-16 index `start`.
     static std::optional<Json> extractObjectAt(const QString& text, qsizetype start);
     static QString stripJsComments(const QString& text);
+    // The steps of extractObjectAt, for tools that explain why a literal does not decode:
+    // the index of the character closing the literal opened at `open` (or -1), and the
+    // literal rewritten as JSON (comments removed, bare keys quoted, trailing commas gone).
+    static qsizetype literalEnd(const QString& text, qsizetype open);
+    static QString normaliseLiteral(const QString& literal);
     // Adds the entries of every `var name = {…}` literal whose keys `target` lacks.
     static void mergeJsLiterals(const QString& text, const QString& name, Json& target);
 

@@ -11,8 +11,9 @@ bool startsAt(const QString& text, qsizetype i, const char16_t* what) {
     return QStringView(text).mid(i).startsWith(QStringView(what));
 }
 
-// Index of the character that closes the literal opened at `open`, or -1.
-qsizetype literalEnd(const QString& text, qsizetype open) {
+} // namespace
+
+qsizetype TtsExtras::literalEnd(const QString& text, qsizetype open) {
     const qsizetype n = text.size();
     bool inString = false;
     bool escaped = false;
@@ -54,6 +55,8 @@ qsizetype literalEnd(const QString& text, qsizetype open) {
     return -1;
 }
 
+namespace {
+
 const QRegularExpression& bareKey() {
     static const QRegularExpression re =
         ecma::regex(QStringLiteral("([{,\\[]\\s*)([A-Za-z_$][\\w$]*)\\s*:"));
@@ -81,13 +84,17 @@ std::optional<Json> TtsExtras::extractObjectAt(const QString& text, qsizetype st
     const qsizetype close = literalEnd(text, open);
     if (close < 0)
         return std::nullopt;
-    QString literal = stripJsComments(text.mid(open, close - open + 1));
-    literal.replace(bareKey(), QStringLiteral("\\1\"\\2\":"));
-    literal.replace(trailingComma(), QStringLiteral("\\1"));
-    auto decoded = parseJson(literal);
+    auto decoded = parseJson(normaliseLiteral(text.mid(open, close - open + 1)));
     if (!decoded || !decoded.value().is_object())
         return std::nullopt;
     return std::move(decoded).value();
+}
+
+QString TtsExtras::normaliseLiteral(const QString& literal) {
+    QString json = stripJsComments(literal);
+    json.replace(bareKey(), QStringLiteral("\\1\"\\2\":"));
+    json.replace(trailingComma(), QStringLiteral("\\1"));
+    return json;
 }
 
 QString TtsExtras::stripJsComments(const QString& text) {

@@ -1,0 +1,1 @@
+var QUORIN_QUIZ = { a: [ { q: "问" } }, };

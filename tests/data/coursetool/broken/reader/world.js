@@ -1,0 +1,1 @@
+var QUORIN_WORLD = { a: [ ] };

@@ -1,0 +1,1 @@
+var QUORIN_ZI_THEME = { a: "学" ;

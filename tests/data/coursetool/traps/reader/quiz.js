@@ -1,0 +1,3 @@
+var QUORIN_QUIZ = {
+  a: [ { q: 'who?', opts: ["孔子"] } ],
+};

@@ -1,0 +1,145 @@
+#include "json.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run coursetool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(COURSETOOL_PATH), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("coursetool did not finish");
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString fixture(const char* name) {
+    return QStringLiteral(COURSE_TEST_DATA_DIR "/coursetool/") + QLatin1String(name);
+}
+
+} // namespace
+
+class CoursetoolTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void check_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("expectedLines");
+
+        QTest::newRow("clean course") << fixture("clean") << 0 << QStringList{};
+        QTest::newRow("each trap named with its file and lesson")
+            << fixture("traps") << 1
+            << QStringList{
+                   u"error: data.json:14: lesson a: duplicate lesson id"_qs,
+                   u"warning: data.json: era e1: a lesson entry is not an object and is skipped"_qs,
+                   u"warning: data.json:6: lesson a: section 0: type \"Think\" is drawn as a paragraph"_qs,
+                   u"warning: data.json:6: lesson a: section 1: draws nothing"_qs,
+                   u"error: reader/quiz.js:2:13: lesson a: QUORIN_QUIZ: a single-quoted string ('who?')"_qs,
+                   u"error: reader/world.js:2:28: lesson a: QUORIN_WORLD: an ASCII comma or "
+                   u"bracket "
+                   u"followed by a Latin word and an ASCII colon inside a string (\",note:\")"_qs,
+                   u"warning: reader/zi.js:3:36: QUORIN_ZI_WORDS entry \"学\": the comma in \",]\""_qs,
+                   u"error: reader/zi.js:5:28: var words entry \"鬼\": a single-quoted string ('gui')"_qs,
+                   u"warning: reader/zi.js: lesson ghost: theme character 鬼 has no entry"_qs,
+                   u"warning: reader/quiz.js: lesson a: no quiz"_qs,
+                   u"warning: reader/realimg-data.js: lesson a: inset lost: section 0 already has an inset"_qs,
+                   u"error: reader/realimg-data.js: lesson a: inset slip: section index 9 is missing"_qs,
+                   u"error: reader/realimg-data.js: lesson a: inset nothing: no such object"_qs,
+                   u"error: reader/realimg-data.js: lesson a: inset blank: the object has no image file"_qs,
+                   u"error: reader/realimg-data.js: lesson nobody: insets for a lesson that is not in the course"_qs,
+                   u"error: reader/realimg-data.js: object lost: image lost.svg is missing"_qs,
+                   u"error: data/audio_manifest.json: lesson zzz: recording for a lesson that is not in the course"_qs,
+                   u"error: data/audio_manifest.json: lesson zzz: the file must be a plain file name"_qs,
+               };
+        QTest::newRow("broken documents")
+            << fixture("broken") << 1
+            << QStringList{
+                   u"error: data.json:3:16: "_qs,
+                   u"error: reader/zi.js:1:23: QUORIN_ZI_THEME: the literal never ends"_qs,
+                   u"error: reader/zi.js: QUORIN_ZI_WORDS is not declared"_qs,
+                   u"error: reader/quiz.js:1:19: QUORIN_QUIZ: does not decode"_qs,
+                   u"error: reader/realimg-data.js: QUORIN_REALIMG_DATA is not declared"_qs,
+                   u"error: data/audio_manifest.json: \"lessons\" is not an array"_qs,
+               };
+    }
+
+    void check() {
+        QFETCH(QString, folder);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, expectedLines);
+
+        const Run run = coursetool({u"check"_qs, folder});
+        const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& expected : expectedLines) {
+            const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+                return line.startsWith(expected);
+            });
+            QVERIFY2(found, qPrintable(u"missing: "_qs + expected + u"\nin:\n"_qs + run.out));
+        }
+        if (expectedLines.isEmpty())
+            QVERIFY2(lines.isEmpty(), qPrintable(run.out));
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    void speechPrintsEveryLessonInCatalogueOrder() {
+        const Run all = coursetool({u"speech"_qs, fixture("clean")});
+        QCOMPARE(all.exitCode, 0);
+        const QStringList lines = all.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const Json first = parseJson(lines.at(0)).value();
+        QCOMPARE(jsonText(first["id"]), u"a"_qs);
+        QVERIFY(jsonText(first["text"]).startsWith(u"原典。《论语，学而》。学而时习之"_qs));
+        QVERIFY(jsonText(first["text"]).contains(u"创世记12章1节"_qs));
+        QVERIFY(first["chunks"].is_array() && !first["chunks"].empty());
+        QCOMPARE(jsonText(parseJson(lines.at(1)).value()["id"]), u"b"_qs);
+
+        const Run one = coursetool({u"speech"_qs, fixture("clean"), u"b"_qs});
+        QCOMPARE(one.out.count(u'\n'), 1);
+        QVERIFY(one.out.contains(u"一字一世界，本课主题字二"_qs));
+
+        const Run unknown = coursetool({u"speech"_qs, fixture("clean"), u"nope"_qs});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY(unknown.err.contains(u"nope"_qs));
+    }
+
+    void literalPrintsJsonOrNull() {
+        const Run found = coursetool(
+            {u"literal"_qs, fixture("clean") + u"/reader/quiz.js"_qs, u"QUORIN_QUIZ"_qs});
+        QCOMPARE(found.exitCode, 0);
+        QCOMPARE(dumpJson(parseJson(found.out).value()["b"]),
+                 u"[{\"q\":\"第几课？\",\"opts\":[\"一\",\"二\"]}]"_qs);
+        const Run missing = coursetool(
+            {u"literal"_qs, fixture("traps") + u"/reader/quiz.js"_qs, u"QUORIN_QUIZ"_qs});
+        QCOMPARE(missing.out.trimmed(), u"null"_qs);
+    }
+
+    void usage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("help") << QStringList{u"--help"_qs} << 0;
+        QTest::newRow("nothing") << QStringList{} << 2;
+        QTest::newRow("unknown command") << QStringList{u"lint"_qs} << 2;
+        QTest::newRow("check without a folder") << QStringList{u"check"_qs} << 2;
+        QTest::newRow("literal without a name") << QStringList{u"literal"_qs, u"x.js"_qs} << 2;
+    }
+
+    void usage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        const Run run = coursetool(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY((exitCode == 0 ? run.out : run.err).contains(u"Usage:"_qs));
+    }
+};
+
+QTEST_GUILESS_MAIN(CoursetoolTest)
+#include "coursetool_test.moc"

@@ -1,0 +1,126 @@
+// coursetool: for the people who write the course. Checks an assets folder, previews what
+// the application will speak, and shows how a script literal is read.
+
+#include "assets_folder.h"
+#include "course.h"
+#include "course_check.h"
+#include "reader.h"
+#include "tts_plan.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const char* const kUsage =
+    "Usage:\n"
+    "  coursetool check ASSETS_DIR\n"
+    "      Report every problem of the course assets in ASSETS_DIR (the folder holding\n"
+    "      data.json and reader/), one per line, with its file and lesson id. Exits with\n"
+    "      status 1 when there are errors; warnings alone exit with 0.\n"
+    "  coursetool speech ASSETS_DIR [LESSON_ID ...]\n"
+    "      Print what the application speaks for each lesson (all, in catalogue order, or\n"
+    "      those named): one JSON object per line with \"id\", \"text\" and \"chunks\".\n"
+    "  coursetool literal FILE NAME\n"
+    "      Print the object literal assigned to NAME in FILE as JSON, or null.\n"
+    "  coursetool --help\n";
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+int usageError(const QString& message) {
+    print(stderr, u"coursetool: "_qs + message);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int check(const QString& dir) {
+    int errors = 0;
+    int warnings = 0;
+    for (const Problem& problem : checkCourseAssets(dir)) {
+        print(stdout, problem.toText());
+        (problem.severity == Problem::Severity::Error ? errors : warnings)++;
+    }
+    print(stderr, QStringLiteral("%1 errors, %2 warnings").arg(errors).arg(warnings));
+    return errors > 0 ? 1 : 0;
+}
+
+int speech(const QString& dir, const QStringList& wanted) {
+    const auto assets = std::make_shared<AssetsFolder>(dir);
+    const auto eras = QCoro::waitFor(CourseData::load(assets));
+    if (!eras) {
+        print(stderr, u"coursetool: the course does not load: "_qs + eras.error());
+        return 1;
+    }
+    const QList<Lesson> lessons = CourseData::flat(eras.value());
+    int status = 0;
+    for (const QString& id : wanted) {
+        if (std::none_of(lessons.begin(), lessons.end(),
+                         [&](const Lesson& l) { return l.id == id; })) {
+            print(stderr, u"coursetool: no lesson with id "_qs + id);
+            status = 1;
+        }
+    }
+    for (const Lesson& lesson : lessons) {
+        if (!wanted.isEmpty() && !wanted.contains(lesson.id))
+            continue;
+        const QString text = lesson.ttsText();
+        Json chunks = Json::array();
+        for (const QString& chunk : tts::planChunks(text))
+            chunks.push_back(toStd(chunk));
+        Json line = Json::object();
+        line["id"] = toStd(lesson.id);
+        line["text"] = toStd(text);
+        line["chunks"] = std::move(chunks);
+        print(stdout, dumpJson(line));
+    }
+    return status;
+}
+
+int literal(const QString& path, const QString& name) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        print(stderr,
+              QStringLiteral("coursetool: cannot read %1: %2").arg(path, file.errorString()));
+        return 1;
+    }
+    const auto object = TtsExtras::extractJsObject(QString::fromUtf8(file.readAll()), name);
+    print(stdout, object ? dumpJson(*object, 2) : u"null"_qs);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Images are decoded to check them; no window is ever shown.
+    std::vector<char*> arguments(argv, argv + argc);
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    arguments.insert(arguments.begin() + 1, {platformOption, offscreen});
+    int count = int(arguments.size());
+    QGuiApplication app(count, arguments.data());
+
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usageError(u"no command given"_qs);
+    const QString command = args.first();
+    if (command == u"--help"_qs || command == u"-h"_qs || command == u"help"_qs) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == u"check"_qs && args.size() == 2)
+        return check(args.at(1));
+    if (command == u"speech"_qs && args.size() >= 2)
+        return speech(args.at(1), args.mid(2));
+    if (command == u"literal"_qs && args.size() == 3)
+        return literal(args.at(1), args.at(2));
+    if (command == u"check"_qs || command == u"speech"_qs || command == u"literal"_qs)
+        return usageError(u"wrong number of arguments for "_qs + command);
+    return usageError(u"unknown command "_qs + command);
+}
