@@ -20,8 +20,10 @@ Page {
         anchors.fill: parent
         currentIndex: home.currentTab
 
-        Page {
+        CatalogScreen {
             objectName: "courseTab"
+            course: home.course
+            navigation: page.StackView.view
         }
         Page {
             objectName: "lectureTab"

@@ -31,6 +31,8 @@ public:
     QString error() const { return m_error; }
     // The eras once ready; empty before and after a failure.
     const Eras& eras() const { return *m_eras; }
+    // The same list, shared, so a lesson handed to another page keeps it alive.
+    std::shared_ptr<const Eras> sharedEras() const { return m_eras; }
 
     // Completes when the load has settled (at once if it has).
     QCoro::Task<> settledTask() const;

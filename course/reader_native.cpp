@@ -1,5 +1,9 @@
 #include "reader_native.h"
 
+#include "ecma_regex.h"
+
+#include <QRegularExpression>
+
 namespace {
 
 struct KnownType {
@@ -116,4 +120,41 @@ bool drawsNothing(const Json& section) {
     default:
         return textValue(member(section, "t")).isEmpty();
     }
+}
+
+namespace {
+
+QString withoutTags(const QString& text) {
+    static const QRegularExpression tag = ecma::regex(u"<[^>]*>"_qs);
+    return QString(text).remove(tag);
+}
+
+} // namespace
+
+QList<TextPiece> markupPieces(const QString& text, bool baseBold) {
+    static const QRegularExpression boldPair = ecma::regex(u"<b>(.*?)</b>"_qs, true);
+    QList<TextPiece> pieces;
+    qsizetype position = 0;
+    auto matches = boldPair.globalMatch(text);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        if (match.capturedStart() > position)
+            pieces.append({withoutTags(text.mid(position, match.capturedStart() - position)), baseBold});
+        pieces.append({withoutTags(match.captured(1)), true});
+        position = match.capturedEnd();
+    }
+    if (position < text.size())
+        pieces.append({withoutTags(text.mid(position)), baseBold});
+    if (pieces.isEmpty())
+        pieces.append({withoutTags(text), baseBold});
+    return pieces;
+}
+
+QString markupHtml(const QString& text, bool baseBold) {
+    QString html;
+    for (const TextPiece& piece : markupPieces(text, baseBold)) {
+        const QString escaped = piece.text.toHtmlEscaped().replace(u'\n', u"<br>"_qs);
+        html += piece.bold ? u"<b>"_qs + escaped + u"</b>"_qs : escaped;
+    }
+    return html;
 }

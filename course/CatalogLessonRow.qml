@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A lesson of the catalogue: its title, its name, and its reading time.
+ItemDelegate {
+    id: row
+
+    required property int index
+    required property string kind
+    required property string title
+    required property string name
+    required property string minutes
+
+    leftPadding: 28
+    rightPadding: 24
+    topPadding: 10
+    bottomPadding: 10
+
+    contentItem: RowLayout {
+        spacing: 12
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            Label {
+                Layout.fillWidth: true
+                text: row.title
+                font.pixelSize: 17
+                wrapMode: Text.Wrap
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: row.name
+                color: "#8A5A3B"
+                font.pixelSize: 13
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+        Label {
+            visible: row.minutes !== ""
+            text: row.minutes
+            color: "grey"
+            font.pixelSize: 14
+        }
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Course
+
+// One lesson, full screen, drawn with the reader settings. Escape or Alt+Left goes back.
+Page {
+    id: screen
+
+    property var lesson
+    property StackView navigation
+
+    readonly property alias viewModel: lessonState
+
+    function goBack() {
+        if (navigation && navigation.currentItem === screen)
+            navigation.pop()
+    }
+
+    LessonViewModel {
+        id: lessonState
+        lesson: screen.lesson
+        Component.onCompleted: requestPreferences()
+    }
+
+    Shortcut {
+        sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        enabled: screen.StackView.status === StackView.Active && !settingsSheet.visible
+        onActivated: screen.goBack()
+    }
+
+    header: AppToolBar {
+        title: lessonState.title
+        titleSize: 16
+        backButton: true
+        onBack: screen.goBack()
+
+        ToolButton {
+            objectName: "readerSettingsButton"
+            icon.source: "icons/text_size.svg"
+            ToolTip.text: "阅读设置"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            onClicked: settingsSheet.open()
+        }
+    }
+
+    background: Rectangle {
+        color: lessonState.ready ? lessonState.style.background : AppPalette.background
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: !lessonState.ready
+        visible: running
+    }
+
+    Loader {
+        id: body
+        objectName: "lessonBody"
+        anchors.fill: parent
+        active: lessonState.ready
+        focus: true
+        sourceComponent: NativeReader {
+            lesson: screen.lesson
+            readerStyle: lessonState.style
+            focus: true
+        }
+    }
+
+    ReaderSettingsSheet {
+        id: settingsSheet
+        objectName: "readerSettingsSheet"
+        // The body is redrawn from the settings once the sheet is gone, however it closed.
+        onClosed: lessonState.requestPreferences()
+    }
+}
