@@ -23,6 +23,9 @@ Page {
         Component.onCompleted: requestPreferences()
     }
 
+    StackView.onActivated: if (body.item)
+                               body.item.forceActiveFocus()
+
     Shortcut {
         sequences: ["Esc", "Alt+Left", StandardKey.Back]
         enabled: screen.StackView.status === StackView.Active && !settingsSheet.visible
@@ -61,6 +64,9 @@ Page {
         anchors.fill: parent
         active: lessonState.ready
         focus: true
+        // Keys scroll the text from the moment it is shown.
+        onLoaded: if (screen.StackView.status === StackView.Active)
+                      item.forceActiveFocus()
         sourceComponent: NativeReader {
             lesson: screen.lesson
             readerStyle: lessonState.style

@@ -24,9 +24,18 @@ void registerFonts() {
     registered = true;
     const auto assets = Platform::assets();
     for (const char* path : kFontAssets) {
-        const auto bytes = assets->readBytes(QString::fromLatin1(path));
-        if (!bytes || QFontDatabase::addApplicationFontFromData(bytes.value()) < 0)
-            qWarning().noquote() << "Font not registered: " + QString::fromLatin1(path);
+        const QString asset = QString::fromLatin1(path);
+        // Registered by file where there is one, so the large faces are read on use rather
+        // than copied into memory whole.
+        const QString file = assets->url(asset).toLocalFile();
+        int id = -1;
+        if (!file.isEmpty()) {
+            id = QFontDatabase::addApplicationFont(file);
+        } else if (const auto bytes = assets->readBytes(asset)) {
+            id = QFontDatabase::addApplicationFontFromData(bytes.value());
+        }
+        if (id < 0)
+            qWarning().noquote() << "Font not registered: " + asset;
     }
 }
 

@@ -68,7 +68,7 @@ QFont ReaderStyle::font(bool bold, double scale) const {
     const TextStyle text = style(bold, scale);
     QFont font;
     if (!text.family.isEmpty())
-        font.setFamilies({text.family});
+        font.setFamily(text.family);
     font.setPixelSize(qMax(1, qRound(text.fontSize)));
     font.setWeight(QFont::Weight(text.weight));
     return font;
