@@ -32,7 +32,7 @@ Page {
 
     Shortcut {
         sequence: StandardKey.Find
-        enabled: screen.visible && screen.StackView.status !== StackView.Inactive
+        enabled: screen.visible
         onActivated: search.forceActiveFocus()
     }
 

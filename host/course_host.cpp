@@ -43,5 +43,6 @@ int main(int argc, char* argv[]) {
         Qt::SingleShotConnection);
     window.setOpacity(0.0);
     window.show();
+    window.requestActivate();
     return app.exec();
 }
