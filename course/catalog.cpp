@@ -17,7 +17,9 @@ QColor eraColor(const std::optional<QString>& color) {
     return QColor::fromRgb(QRgb(0xFF000000u | (value & 0xFFFFFFu)));
 }
 
-QString normalizedQuery(const QString& text) { return trimText(text).toLower(); }
+QString normalizedQuery(const QString& text) {
+    return trimText(text).toLower();
+}
 
 bool lessonMatches(const Lesson& lesson, const QString& query) {
     const QString haystack =
@@ -122,9 +124,9 @@ void CatalogModel::showFoldedRows() {
             ++row;
         if (row == m_shown.size())
             return reset(target);
-        const qsizetype shownLessons =
-            std::find_if(m_shown.begin() + row + 1, m_shown.end(), [](const Row& r) { return r.era; }) -
-            (m_shown.begin() + row + 1);
+        const qsizetype shownLessons = std::find_if(m_shown.begin() + row + 1, m_shown.end(),
+                                                    [](const Row& r) { return r.era; }) -
+                                       (m_shown.begin() + row + 1);
         const bool folded = m_folded.contains(header.era->id);
         if (folded && shownLessons > 0) {
             beginRemoveRows({}, row + 1, int(row + shownLessons));
@@ -213,8 +215,14 @@ QVariant CatalogModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> CatalogModel::roleNames() const {
     return {
-        {KindRole, "kind"},   {EraIdRole, "eraId"},       {EraNameRole, "eraName"},
-        {EraColorRole, "eraColor"}, {LessonCountRole, "lessonCount"}, {FoldedRole, "folded"},
-        {TitleRole, "title"}, {NameRole, "name"},         {MinutesRole, "minutes"},
+        {KindRole, "kind"},
+        {EraIdRole, "eraId"},
+        {EraNameRole, "eraName"},
+        {EraColorRole, "eraColor"},
+        {LessonCountRole, "lessonCount"},
+        {FoldedRole, "folded"},
+        {TitleRole, "title"},
+        {NameRole, "name"},
+        {MinutesRole, "minutes"},
     };
 }

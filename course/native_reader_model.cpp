@@ -5,7 +5,6 @@
 #include "reader_native.h"
 #include "real_img_data.h"
 
-
 namespace {
 
 const char* kindName(SectionKind kind) {
@@ -183,7 +182,8 @@ QVariantMap NativeReaderModel::ziItem(const Lesson& lesson) {
             texts.append(jsonText(value));
     }
     return {
-        {u"heading"_qs, u"一字一世界 · 本课主题字"_qs + (pinyin.isEmpty() ? QString() : u" "_qs + pinyin)},
+        {u"heading"_qs,
+         u"一字一世界 · 本课主题字"_qs + (pinyin.isEmpty() ? QString() : u" "_qs + pinyin)},
         {u"word"_qs, jsonText(member(*entry, "word"))},
         {u"forms"_qs, forms},
         {u"texts"_qs, texts},

@@ -139,7 +139,8 @@ QList<TextPiece> markupPieces(const QString& text, bool baseBold) {
     while (matches.hasNext()) {
         const auto match = matches.next();
         if (match.capturedStart() > position)
-            pieces.append({withoutTags(text.mid(position, match.capturedStart() - position)), baseBold});
+            pieces.append(
+                {withoutTags(text.mid(position, match.capturedStart() - position)), baseBold});
         pieces.append({withoutTags(match.captured(1)), true});
         position = match.capturedEnd();
     }

@@ -18,9 +18,17 @@ std::optional<QString> storedString(const PreferencesStore& store, const char* k
 
 const QList<ReaderSetting>& readerSettings() {
     static const QList<ReaderSetting> settings = {
-        {"reader_size", "字号", {{"小", "small"}, {"中", "medium"}, {"大", "large"}}, "medium", "medium"},
+        {"reader_size",
+         "字号",
+         {{"小", "small"}, {"中", "medium"}, {"大", "large"}},
+         "medium",
+         "medium"},
         {"reader_weight", "字重", {{"常规", "regular"}, {"加粗", "bold"}}, "regular", "regular"},
-        {"reader_theme", "主题", {{"纸白", "paper"}, {"米黄", "sepia"}, {"夜间", "night"}}, "sepia", "paper"},
+        {"reader_theme",
+         "主题",
+         {{"纸白", "paper"}, {"米黄", "sepia"}, {"夜间", "night"}},
+         "sepia",
+         "paper"},
         {"reader_font", "字体", {{"宋体", "song"}, {"文楷", "kai"}}, "song", "song"},
     };
     return settings;
@@ -29,7 +37,8 @@ const QList<ReaderSetting>& readerSettings() {
 ReaderChoices ReaderChoices::fromStore(const PreferencesStore& store) {
     const auto& settings = readerSettings();
     const auto read = [&](int i) {
-        return storedString(store, settings[i].key).value_or(QString::fromLatin1(settings[i].bodyDefault));
+        return storedString(store, settings[i].key)
+            .value_or(QString::fromLatin1(settings[i].bodyDefault));
     };
     return {read(0), read(1), read(2), read(3)};
 }

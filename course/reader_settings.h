@@ -69,15 +69,27 @@ public:
     QColor background() const;
     QColor textColor() const;
     bool night() const { return m_choices.theme == u"night"_qs; }
-    QColor warmFill() const { return night() ? QColor(0x3A, 0x33, 0x27) : QColor(0xF3, 0xE7, 0xCF); }
-    QColor warmBorder() const { return night() ? QColor(0x6B, 0x5B, 0x3C) : QColor(0xD9, 0xC4, 0x9A); }
-    QColor greenFill() const { return night() ? QColor(0x26, 0x31, 0x27) : QColor(0xED, 0xF2, 0xEA); }
-    QColor greenBorder() const { return night() ? QColor(0x46, 0x58, 0x47) : QColor(0xC8, 0xD6, 0xC4); }
-    QColor tableHeadFill() const { return night() ? QColor(0x44, 0x3B, 0x2B) : QColor(0xEA, 0xDF, 0xC4); }
+    QColor warmFill() const {
+        return night() ? QColor(0x3A, 0x33, 0x27) : QColor(0xF3, 0xE7, 0xCF);
+    }
+    QColor warmBorder() const {
+        return night() ? QColor(0x6B, 0x5B, 0x3C) : QColor(0xD9, 0xC4, 0x9A);
+    }
+    QColor greenFill() const {
+        return night() ? QColor(0x26, 0x31, 0x27) : QColor(0xED, 0xF2, 0xEA);
+    }
+    QColor greenBorder() const {
+        return night() ? QColor(0x46, 0x58, 0x47) : QColor(0xC8, 0xD6, 0xC4);
+    }
+    QColor tableHeadFill() const {
+        return night() ? QColor(0x44, 0x3B, 0x2B) : QColor(0xEA, 0xDF, 0xC4);
+    }
     QColor rule() const { return night() ? QColor(0x5A, 0x55, 0x4C) : QColor(0xC9, 0xBE, 0xA8); }
 
     Q_INVOKABLE QFont font(bool bold, double scale = 1.0) const;
-    Q_INVOKABLE double lineHeight(double scale = 1.0) const { return style(false, scale).lineHeight; }
+    Q_INVOKABLE double lineHeight(double scale = 1.0) const {
+        return style(false, scale).lineHeight;
+    }
 
 private:
     ReaderChoices m_choices;

@@ -22,7 +22,8 @@ QStringList rowsOf(const CatalogModel& model) {
         const QModelIndex index = model.index(row);
         if (model.data(index, CatalogModel::KindRole).toString() == u"era"_qs)
             rows.append(u"era:"_qs + model.data(index, CatalogModel::EraIdRole).toString() +
-                        (model.data(index, CatalogModel::FoldedRole).toBool() ? u":folded"_qs : u":open"_qs));
+                        (model.data(index, CatalogModel::FoldedRole).toBool() ? u":folded"_qs
+                                                                              : u":open"_qs));
         else
             rows.append(u"lesson:"_qs + model.data(index, CatalogModel::TitleRole).toString());
     }
@@ -77,8 +78,10 @@ private slots:
         QTest::newRow("Chinese title") << "治水" << QStringList{u"lesson:大禹治水"_qs};
         QTest::newRow("lower case finds a capitalised English title")
             << "tames" << QStringList{u"lesson:大禹治水"_qs};
-        QTest::newRow("across the title and the name") << "治水大禹" << QStringList{u"lesson:大禹治水"_qs};
-        QTest::newRow("trimmed and lower-cased") << u"\u3000 YU "_qs << QStringList{u"lesson:大禹治水"_qs};
+        QTest::newRow("across the title and the name")
+            << "治水大禹" << QStringList{u"lesson:大禹治水"_qs};
+        QTest::newRow("trimmed and lower-cased")
+            << u"\u3000 YU "_qs << QStringList{u"lesson:大禹治水"_qs};
         QTest::newRow("lessons of folded eras") << "孪" << QStringList{u"lesson:孪生"_qs};
         QTest::newRow("two spaces show the folded rows")
             << "  " << QStringList{u"era:a:folded"_qs, u"era:empty:folded"_qs, u"era:a:folded"_qs};
@@ -133,7 +136,8 @@ private slots:
         QCOMPARE(m_model->data(era, CatalogModel::EraNameRole).toString(), u"夏商"_qs);
         QCOMPARE(m_model->data(era, CatalogModel::LessonCountRole).toInt(), 2);
         QCOMPARE(m_model->data(m_model->index(1), CatalogModel::LessonCountRole).toInt(), 0);
-        QCOMPARE(m_model->data(m_model->index(2), CatalogModel::EraNameRole).toString(), u"Twin"_qs);
+        QCOMPARE(m_model->data(m_model->index(2), CatalogModel::EraNameRole).toString(),
+                 u"Twin"_qs);
         QVERIFY(!m_model->lessonAt(0).isValid());
 
         m_model->toggleEra(u"a"_qs);

@@ -6,6 +6,7 @@
 
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -32,6 +33,11 @@ class HomePageTest : public QObject {
     std::shared_ptr<CountingAssets> m_assets;
 
 private slots:
+    void init() {
+        // Any warning from the screens' QML (binding loops, type errors) fails the test.
+        QTest::failOnWarning(QRegularExpression(u"qrc:/"_qs));
+    }
+
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         TtsExtras::resetForTesting();

@@ -10,7 +10,9 @@
 
 namespace {
 
-Json section(const char* json) { return parseJson(QString::fromUtf8(json)).value(); }
+Json section(const char* json) {
+    return parseJson(QString::fromUtf8(json)).value();
+}
 
 QString piecesText(const QList<TextPiece>& pieces) {
     QStringList parts;
@@ -20,7 +22,8 @@ QString piecesText(const QList<TextPiece>& pieces) {
 }
 
 Lesson lessonFrom(const char* json) {
-    return CourseData::parse(u"[{\"id\":\"e\",\"lessons\":["_qs + QString::fromUtf8(json) + u"]}]"_qs)
+    return CourseData::parse(u"[{\"id\":\"e\",\"lessons\":["_qs + QString::fromUtf8(json) +
+                             u"]}]"_qs)
         .value()
         .first()
         .lessons.first();
@@ -41,21 +44,27 @@ private slots:
             QTest::newRow(name) << QString::fromUtf8(json) << int(kind) << nothing;
         };
         row("missing type is a paragraph", R"({"t":"文"})", SectionKind::Paragraph, false);
-        row("capitalised type is a paragraph", R"({"type":"Think","t":"文"})", SectionKind::Paragraph, false);
-        row("unknown type is a paragraph", R"({"type":"quote","t":"文"})", SectionKind::Paragraph, false);
+        row("capitalised type is a paragraph", R"({"type":"Think","t":"文"})",
+            SectionKind::Paragraph, false);
+        row("unknown type is a paragraph", R"({"type":"quote","t":"文"})", SectionKind::Paragraph,
+            false);
         row("number type is a paragraph", R"({"type":3,"t":"文"})", SectionKind::Paragraph, false);
         row("empty paragraph", R"({"type":"p","t":""})", SectionKind::Paragraph, true);
         row("label", R"({"type":"label","t":"记住"})", SectionKind::Label, false);
         row("empty subhead", R"({"type":"subhead"})", SectionKind::Subhead, true);
         row("think through q", R"({"type":"think","q":{"en":"Why?"}})", SectionKind::Think, false);
-        row("think without question", R"({"type":"think","hint":"提示"})", SectionKind::Think, true);
+        row("think without question", R"({"type":"think","hint":"提示"})", SectionKind::Think,
+            true);
         row("parent", R"({"type":"parent","t":{"zh":"家长"}})", SectionKind::Parent, false);
-        row("compare with rows only", R"({"type":"compare","rows":[["a"]]})", SectionKind::Compare, false);
-        row("empty compare", R"({"type":"compare","head":[],"rows":[]})", SectionKind::Compare, true);
+        row("compare with rows only", R"({"type":"compare","rows":[["a"]]})", SectionKind::Compare,
+            false);
+        row("empty compare", R"({"type":"compare","head":[],"rows":[]})", SectionKind::Compare,
+            true);
         row("vocab", R"({"type":"vocab","items":[["词"]]})", SectionKind::Vocab, false);
         row("vocab without items", R"({"type":"vocab","items":[]})", SectionKind::Vocab, true);
         row("west with only t", R"({"type":"west","t":"罗马"})", SectionKind::West, false);
-        row("west with only items", R"({"type":"west","items":[{"name":"x"}]})", SectionKind::West, true);
+        row("west with only items", R"({"type":"west","items":[{"name":"x"}]})", SectionKind::West,
+            true);
     }
 
     void dispatch() {
@@ -94,8 +103,10 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("rows");
-        QTest::newRow("heading sets the count") << R"({"head":["a","b"],"rows":[["1","2","3"]]})" << 2 << 1;
-        QTest::newRow("empty heading, rows of three") << R"({"head":[],"rows":[["1","2","3"]]})" << 3 << 1;
+        QTest::newRow("heading sets the count")
+            << R"({"head":["a","b"],"rows":[["1","2","3"]]})" << 2 << 1;
+        QTest::newRow("empty heading, rows of three")
+            << R"({"head":[],"rows":[["1","2","3"]]})" << 3 << 1;
         QTest::newRow("first row not an array") << R"({"rows":["x",["1","2"]]})" << 1 << 2;
         QTest::newRow("nothing") << R"({"head":"x"})" << 1 << 0;
     }
@@ -109,7 +120,9 @@ private slots:
 
     void compareSharesAndPadding() {
         const QVariantMap item = NativeReaderModel::sectionItem(
-            lessonFrom(R"({"sections":[{"type":"compare","head":[],"rows":[["1","2","3"],["4"]]}]})"), 0);
+            lessonFrom(
+                R"({"sections":[{"type":"compare","head":[],"rows":[["1","2","3"],["4"]]}]})"),
+            0);
         const QVariantMap table = item.value(u"table"_qs).toMap();
         QCOMPARE(table.value(u"shares"_qs).toList(), QVariantList({1.0, 2.2, 2.2}));
         QCOMPARE(table.value(u"cells"_qs).toList().size(), 6); // the short row padded
@@ -133,13 +146,19 @@ private slots:
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("tagLine");
-        QTest::newRow("title and tag") << R"({"title":{"zh":"题"},"tag":{"zh":"人物"}})" << "题" << "课程标签 · 人物";
-        QTest::newRow("empty title falls back to the name") << R"({"title":{"zh":""},"name":{"zh":"名"}})" << "名" << "";
+        QTest::newRow("title and tag") << R"({"title":{"zh":"题"},"tag":{"zh":"人物"}})"
+                                       << "题"
+                                       << "课程标签 · 人物";
+        QTest::newRow("empty title falls back to the name")
+            << R"({"title":{"zh":""},"name":{"zh":"名"}})"
+            << "名"
+            << "";
     }
 
     void titleBlock() {
         QFETCH(QString, json);
-        const QVariantMap item = NativeReaderModel::titleItem(lessonFrom(json.toUtf8().constData()));
+        const QVariantMap item =
+            NativeReaderModel::titleItem(lessonFrom(json.toUtf8().constData()));
         QTEST(item.value(u"title"_qs).toString(), "title");
         QTEST(item.value(u"tagLine"_qs).toString(), "tagLine");
     }
@@ -149,10 +168,12 @@ private slots:
         QTest::addColumn<int>("section");
         QTest::addColumn<QString>("expected"); // image|caption|why|note, or "none"
         QTest::newRow("first section") << "l" << 0 << "assets/reader/img/ding.svg|鼎|看这段|示意图";
-        QTest::newRow("sec written 3.0 matches 3") << "l" << 3 << "assets/reader/img/ding.svg|鼎||示意图";
+        QTest::newRow("sec written 3.0 matches 3")
+            << "l" << 3 << "assets/reader/img/ding.svg|鼎||示意图";
         QTest::newRow("sec as a string matches nothing") << "l" << 4 << "none";
         // The caption comes from the name when cap is null; the first inset of a section wins.
-        QTest::newRow("only the first inset of a section") << "l" << 1 << "assets/reader/img/slip.svg|竹简||";
+        QTest::newRow("only the first inset of a section")
+            << "l" << 1 << "assets/reader/img/slip.svg|竹简||";
         QTest::newRow("empty cap stays empty") << "l" << 2 << "assets/reader/img/bi.svg|||";
         QTest::newRow("object without f") << "l" << 5 << "none";
         QTest::newRow("unknown ref") << "l" << 6 << "none";
@@ -179,8 +200,10 @@ private slots:
             },
         };)"));
         const auto inset = findInset(lessonId, section);
-        const QString actual = inset ? QStringList{inset->imagePath, inset->caption, inset->why, inset->note}.join(u'|')
-                                     : u"none"_qs;
+        const QString actual =
+            inset
+                ? QStringList{inset->imagePath, inset->caption, inset->why, inset->note}.join(u'|')
+                : u"none"_qs;
         QTEST(actual, "expected");
     }
 
@@ -204,9 +227,11 @@ private slots:
 
     void modelHasTitleSectionsAndCharacterBlock() {
         NativeReaderModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         const auto eras = std::make_shared<const Eras>(
-            CourseData::parse(uR"([{"id":"e","lessons":[{"id":"a","sections":[{"t":"一"},{"t":"二"}]},{"id":"b"}]}])"_qs)
+            CourseData::parse(
+                uR"([{"id":"e","lessons":[{"id":"a","sections":[{"t":"一"},{"t":"二"}]},{"id":"b"}]}])"_qs)
                 .value());
         model.setLesson(QVariant::fromValue(LessonHandle(eras, &eras->first().lessons.first())));
         QStringList kinds;

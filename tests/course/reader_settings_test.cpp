@@ -26,24 +26,47 @@ private slots:
         QTest::addColumn<QString>("family");
 
         const QStringList nothing{u""_qs, u""_qs, u""_qs, u""_qs};
-        QTest::newRow("nothing stored") << nothing << false << 1.0 << 17.0 << 400 << "#f7f1e3" << "#2f2a24" << "";
-        QTest::newRow("element asks for bold") << nothing << true << 1.18 << 17 * 1.18 << 700 << "#f7f1e3" << "#2f2a24" << "";
-        QTest::newRow("large title") << QStringList{u"large"_qs, u""_qs, u""_qs, u""_qs} << true << 1.55
-                                     << 1.55 * 17 * 1.18 << 700 << "#f7f1e3" << "#2f2a24" << "";
+        QTest::newRow("nothing stored") << nothing << false << 1.0 << 17.0 << 400 << "#f7f1e3"
+                                        << "#2f2a24"
+                                        << "";
+        QTest::newRow("element asks for bold")
+            << nothing << true << 1.18 << 17 * 1.18 << 700 << "#f7f1e3"
+            << "#2f2a24"
+            << "";
+        QTest::newRow("large title") << QStringList{u"large"_qs, u""_qs, u""_qs, u""_qs} << true
+                                     << 1.55 << 1.55 * 17 * 1.18 << 700 << "#f7f1e3"
+                                     << "#2f2a24"
+                                     << "";
         QTest::newRow("small") << QStringList{u"small"_qs, u""_qs, u""_qs, u""_qs} << false << 1.0
-                               << 17 * 0.88 << 400 << "#f7f1e3" << "#2f2a24" << "";
-        QTest::newRow("unrecognised size") << QStringList{u"huge"_qs, u""_qs, u""_qs, u""_qs} << false << 1.0
-                                           << 17.0 << 400 << "#f7f1e3" << "#2f2a24" << "";
-        QTest::newRow("bold makes everything bold") << QStringList{u""_qs, u"bold"_qs, u""_qs, u""_qs} << false
-                                                    << 1.0 << 17.0 << 700 << "#f7f1e3" << "#2f2a24" << "";
-        QTest::newRow("night") << QStringList{u""_qs, u""_qs, u"night"_qs, u""_qs} << false << 1.0 << 17.0
-                               << 400 << "#1e1e1e" << "#e6dfd0" << "";
-        QTest::newRow("paper") << QStringList{u""_qs, u""_qs, u"paper"_qs, u""_qs} << false << 1.0 << 17.0
-                               << 400 << "#ffffff" << "#2f2a24" << "";
-        QTest::newRow("unrecognised theme is sepia") << QStringList{u""_qs, u""_qs, u"blue"_qs, u""_qs} << false
-                                                     << 1.0 << 17.0 << 400 << "#f7f1e3" << "#2f2a24" << "";
-        QTest::newRow("kai") << QStringList{u""_qs, u""_qs, u""_qs, u"kai"_qs} << false << 0.84 << 17 * 0.84
-                             << 400 << "#f7f1e3" << "#2f2a24" << "LXGW WenKai";
+                               << 17 * 0.88 << 400 << "#f7f1e3"
+                               << "#2f2a24"
+                               << "";
+        QTest::newRow("unrecognised size") << QStringList{u"huge"_qs, u""_qs, u""_qs, u""_qs}
+                                           << false << 1.0 << 17.0 << 400 << "#f7f1e3"
+                                           << "#2f2a24"
+                                           << "";
+        QTest::newRow("bold makes everything bold")
+            << QStringList{u""_qs, u"bold"_qs, u""_qs, u""_qs} << false << 1.0 << 17.0 << 700
+            << "#f7f1e3"
+            << "#2f2a24"
+            << "";
+        QTest::newRow("night") << QStringList{u""_qs, u""_qs, u"night"_qs, u""_qs} << false << 1.0
+                               << 17.0 << 400 << "#1e1e1e"
+                               << "#e6dfd0"
+                               << "";
+        QTest::newRow("paper") << QStringList{u""_qs, u""_qs, u"paper"_qs, u""_qs} << false << 1.0
+                               << 17.0 << 400 << "#ffffff"
+                               << "#2f2a24"
+                               << "";
+        QTest::newRow("unrecognised theme is sepia")
+            << QStringList{u""_qs, u""_qs, u"blue"_qs, u""_qs} << false << 1.0 << 17.0 << 400
+            << "#f7f1e3"
+            << "#2f2a24"
+            << "";
+        QTest::newRow("kai") << QStringList{u""_qs, u""_qs, u""_qs, u"kai"_qs} << false << 0.84
+                             << 17 * 0.84 << 400 << "#f7f1e3"
+                             << "#2f2a24"
+                             << "LXGW WenKai";
     }
 
     void styleFunction() {
@@ -59,7 +82,8 @@ private slots:
         const ReaderStyle readerStyle(ReaderChoices::fromStore(store));
         const TextStyle text = readerStyle.style(bold, scale);
         QFETCH(double, fontSize);
-        QVERIFY2(qFuzzyCompare(text.fontSize, fontSize), qPrintable(QString::number(text.fontSize)));
+        QVERIFY2(qFuzzyCompare(text.fontSize, fontSize),
+                 qPrintable(QString::number(text.fontSize)));
         QTEST(text.weight, "weight");
         QTEST(readerStyle.background().name(), "background");
         QTEST(text.color.name(), "text");
@@ -72,8 +96,10 @@ private slots:
         QVERIFY(store->set(u"reader_size"_qs, u"enormous"_qs));
         QVERIFY(store->set(u"reader_font"_qs, u"kai"_qs));
         ReaderSettingsViewModel sheet(store);
-        const QVariantMap defaults{{u"reader_size"_qs, u"medium"_qs}, {u"reader_weight"_qs, u"regular"_qs},
-                                   {u"reader_theme"_qs, u"paper"_qs}, {u"reader_font"_qs, u"song"_qs}};
+        const QVariantMap defaults{{u"reader_size"_qs, u"medium"_qs},
+                                   {u"reader_weight"_qs, u"regular"_qs},
+                                   {u"reader_theme"_qs, u"paper"_qs},
+                                   {u"reader_font"_qs, u"song"_qs}};
         QCOMPARE(sheet.marks(), defaults);
         QSignalSpy loaded(&sheet, &ReaderSettingsViewModel::marksChanged);
         QVERIFY(loaded.wait());
@@ -106,8 +132,8 @@ private slots:
                 chips.append(chip.toMap().value(u"label"_qs).toString());
             labels.append(row.toMap().value(u"label"_qs).toString() + u":"_qs + chips.join(u','));
         }
-        QCOMPARE(labels, QStringList({u"字号:小,中,大"_qs, u"字重:常规,加粗"_qs, u"主题:纸白,米黄,夜间"_qs,
-                                      u"字体:宋体,文楷"_qs}));
+        QCOMPARE(labels, QStringList({u"字号:小,中,大"_qs, u"字重:常规,加粗"_qs,
+                                      u"主题:纸白,米黄,夜间"_qs, u"字体:宋体,文楷"_qs}));
     }
 };
 
