@@ -36,6 +36,9 @@ Page {
         title: lessonState.title
         titleSize: 16
         backButton: true
+        // At night the whole screen goes dark, the bar too.
+        Material.background: lessonState.ready && lessonState.style.night ? "#161616" : AppPalette.background
+        Material.foreground: lessonState.ready && lessonState.style.night ? "#E6DFD0" : AppPalette.appBarText
         onBack: screen.goBack()
 
         ToolButton {
