@@ -4,6 +4,7 @@
 #include "course.h"
 #include "platform/asset_bundle.h"
 #include "reader.h"
+#include "tts_plan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,5 +90,27 @@ int main(int argc, char* argv[]) {
     report("TtsExtras::extractJsObject (zi.js)", ziBytes, medianSeconds([&] {
                (void)TtsExtras::extractJsObject(bigZiText, QStringLiteral("QUORIN_ZI_WORDS"));
            }));
+
+    // Speech text and chunk planning over a course 20 times the shipped one.
+    const auto world = assets.readText(QStringLiteral("assets/reader/world.js"));
+    const auto quiz = assets.readText(QStringLiteral("assets/reader/quiz.js"));
+    TtsExtras::resetForTesting();
+    TtsExtras::loadFromStrings(zi.value(), world.value(), quiz.value());
+    const QList<Lesson> shipped = CourseData::flat(CourseData::parse(course.value()).value());
+    QList<Lesson> lessons;
+    for (int copy = 0; copy < 20; ++copy)
+        lessons.append(shipped);
+    QStringList texts;
+    const double speechSeconds = medianSeconds([&] {
+        texts.clear();
+        for (const Lesson& lesson : lessons) {
+            texts.append(lesson.ttsText());
+            (void)tts::planChunks(texts.last());
+        }
+    });
+    // Where the time goes (regular expressions, mostly) is for a profiler to say:
+    //   valgrind --tool=callgrind ./build/benchmarks/course_bench
+    std::printf("%-40s %6lld lessons in %7.3f s: %7.0f lessons/s\n", "Lesson::ttsText + planChunks",
+                static_cast<long long>(lessons.size()), speechSeconds, lessons.size() / speechSeconds);
     return 0;
 }
