@@ -11,16 +11,15 @@ bool startsAt(const QString& text, qsizetype i, const char16_t* what) {
     return QStringView(text).mid(i).startsWith(QStringView(what));
 }
 
-} // namespace
-
-qsizetype TtsExtras::literalEnd(const QString& text, qsizetype open) {
-    const qsizetype n = text.size();
+// Whether a walk through script text is inside a quoted string: double or single quotes,
+// with backslash escapes.
+struct StringState {
     bool inString = false;
     bool escaped = false;
     QChar quote;
-    int depth = 0;
-    for (qsizetype i = open; i < n; ++i) {
-        const QChar c = text.at(i);
+
+    // Takes the next character; true when it belongs to a string, its quotes included.
+    bool consume(QChar c) {
         if (inString) {
             if (escaped)
                 escaped = false;
@@ -28,12 +27,28 @@ qsizetype TtsExtras::literalEnd(const QString& text, qsizetype open) {
                 escaped = true;
             else if (c == quote)
                 inString = false;
-            continue;
+            return true;
         }
         if (c == u'"' || c == u'\'') {
             inString = true;
             quote = c;
-        } else if (startsAt(text, i, u"/*")) {
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+qsizetype TtsExtras::literalEnd(const QString& text, qsizetype open) {
+    const qsizetype n = text.size();
+    StringState strings;
+    int depth = 0;
+    for (qsizetype i = open; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (strings.consume(c))
+            continue;
+        if (startsAt(text, i, u"/*")) {
             const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
             if (close < 0)
                 return -1;
@@ -101,26 +116,14 @@ QString TtsExtras::stripJsComments(const QString& text) {
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
-    bool inString = false;
-    bool escaped = false;
-    QChar quote;
+    StringState strings;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
-        if (inString) {
+        if (strings.consume(c)) {
             out += c;
-            if (escaped)
-                escaped = false;
-            else if (c == u'\\')
-                escaped = true;
-            else if (c == quote)
-                inString = false;
             continue;
         }
-        if (c == u'"' || c == u'\'') {
-            inString = true;
-            quote = c;
-            out += c;
-        } else if (startsAt(text, i, u"/*")) {
+        if (startsAt(text, i, u"/*")) {
             out += u' ';
             const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
             if (close < 0)

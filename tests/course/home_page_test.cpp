@@ -1,6 +1,7 @@
 #include "home_view_model.h"
 #include "main.h"
 #include "platform/platform.h"
+#include "quick_helpers.h"
 #include "reader.h"
 #include "test_assets.h"
 
@@ -10,22 +11,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-
-namespace {
-
-QQuickItem* tabButton(QQuickItem* tabBar, int index) {
-    QQuickItem* button = nullptr;
-    QMetaObject::invokeMethod(tabBar, "itemAt", Q_RETURN_ARG(QQuickItem*, button),
-                              Q_ARG(int, index));
-    return button;
-}
-
-void click(QQuickView& view, QQuickItem* item) {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-}
-
-} // namespace
 
 class HomePageTest : public QObject {
     Q_OBJECT
@@ -63,7 +48,7 @@ private slots:
         QCOMPARE(tabBar->property("count").toInt(), 3);
         QStringList labels;
         for (int i = 0; i < 3; ++i)
-            labels.append(tabButton(tabBar, i)->property("text").toString());
+            labels.append(itemAt(tabBar, "itemAt", i)->property("text").toString());
         QCOMPARE(labels, QStringList({u"课程"_qs, u"讲席"_qs, u"我的"_qs}));
         QCOMPARE(home->currentTab(), 0);
 
@@ -75,12 +60,12 @@ private slots:
         QVERIFY(courseTab->isVisible());
         courseTab->setProperty("rememberedState", 42);
 
-        click(view, tabButton(tabBar, 2));
+        clickItem(view, itemAt(tabBar, "itemAt", 2));
         QCOMPARE(home->currentTab(), 2);
         QTRY_VERIFY(mineTab->isVisible());
         QVERIFY(!courseTab->isVisible());
 
-        click(view, tabButton(tabBar, 0));
+        clickItem(view, itemAt(tabBar, "itemAt", 0));
         QCOMPARE(home->currentTab(), 0);
         QTRY_VERIFY(courseTab->isVisible());
         QCOMPARE(view.rootObject()->findChild<QQuickItem*>(u"courseTab"_qs), courseTab);

@@ -2,6 +2,7 @@
 #include "lesson.h"
 #include "main.h"
 #include "platform/platform.h"
+#include "quick_helpers.h"
 #include "reader.h"
 #include "test_assets.h"
 
@@ -11,34 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-void click(QQuickView& view, QQuickItem* item) {
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-}
-
-QQuickItem* listItem(QQuickItem* list, int index) {
-    QQuickItem* item = nullptr;
-    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
-                              Q_ARG(int, index));
-    return item;
-}
-
-// Searches the visual tree, which also holds popups and delegates made by repeaters.
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // A reader's round trip: open a lesson from the catalogue, change the theme in the reader
 // settings, see the body redrawn once the sheet has closed, and come back to the
@@ -79,17 +52,17 @@ private slots:
         QTRY_VERIFY(catalog->isIndexed());
 
         // Unfold the first two eras by tapping their headers, then scroll down a little.
-        click(view, listItem(list, 0));
+        clickItem(view, itemAt(list, "itemAtIndex", 0));
         QTRY_VERIFY(!catalog->allFolded());
         const int secondEra =
             1 + catalog->data(catalog->index(0), CatalogModel::LessonCountRole).toInt();
-        click(view, listItem(list, secondEra));
+        clickItem(view, itemAt(list, "itemAtIndex", secondEra));
         const int rowsBefore = catalog->rowCount();
         list->setProperty("contentY", 120.0);
         const qreal scrolledTo = list->property("contentY").toReal();
 
-        QTRY_VERIFY(listItem(list, 2));
-        click(view, listItem(list, 2)); // the second lesson of the first era
+        QTRY_VERIFY(itemAt(list, "itemAtIndex", 2));
+        clickItem(view, itemAt(list, "itemAtIndex", 2)); // the second lesson of the first era
         QTRY_COMPARE(navigation->property("depth").toInt(), 2);
         QTRY_VERIFY(!navigation->property("busy").toBool()); // the page has slid in
 
@@ -105,12 +78,12 @@ private slots:
         QCOMPARE(lesson->style()->background().name(), u"#f7f1e3"_qs);
         QTRY_VERIFY(lessonScreen->findChild<QQuickItem*>(u"nativeReader"_qs));
 
-        click(view, lessonScreen->findChild<QQuickItem*>(u"readerSettingsButton"_qs));
+        clickItem(view, lessonScreen->findChild<QQuickItem*>(u"readerSettingsButton"_qs));
         QQuickItem* nightChip = nullptr;
         QTRY_VERIFY((nightChip = findItem(view.contentItem(), u"chip_night"_qs)));
         QTRY_VERIFY(nightChip->isVisible() && nightChip->width() > 0);
         QTest::qWait(400); // let the sheet finish sliding in
-        click(view, nightChip);
+        clickItem(view, nightChip);
         QTRY_VERIFY(nightChip->property("checked").toBool());
         // The body keeps its colours while the sheet is open.
         QCOMPARE(lesson->style()->background().name(), u"#f7f1e3"_qs);

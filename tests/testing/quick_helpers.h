@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+// Clicks the middle of an item, as a user would.
+inline void clickItem(QQuickView& view, QQuickItem* item) {
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// An item's `itemAt(index)` or `itemAtIndex(index)`, for tab bars and list views.
+inline QQuickItem* itemAt(QQuickItem* container, const char* method, int index) {
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(container, method, Q_RETURN_ARG(QQuickItem*, item),
+                              Q_ARG(int, index));
+    return item;
+}
+
+// Searches the visual tree, which also holds popups and the delegates of repeaters.
+inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
