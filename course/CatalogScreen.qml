@@ -57,6 +57,16 @@ Page {
             Layout.topMargin: 0
             placeholderText: "搜索课名 / 人物"
             leftPadding: 40
+            topPadding: 10
+            bottomPadding: 10
+            // A filled field: a tinted ground, the primary colour around it while typing.
+            background: Rectangle {
+                implicitHeight: 44
+                radius: 10
+                color: "#ECE3CF"
+                border.width: search.activeFocus ? 2 : 0
+                border.color: AppPalette.primary
+            }
             Keys.onDownPressed: lessons.forceActiveFocus()
             Keys.onEscapePressed: text = ""
 
@@ -86,7 +96,7 @@ Page {
 
         Image {
             Layout.alignment: Qt.AlignHCenter
-            source: "icons/error.svg"
+            source: "icons/error_accent.svg"
             sourceSize: Qt.size(40, 40)
         }
         Label {

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 class HomePageTest : public QObject {
@@ -80,6 +81,28 @@ private slots:
         view.update();
         QTest::qWait(100);
         QCOMPARE(firstFrame.count(), 1);
+    }
+
+    void aFailedLoadShowsItsErrorInTheCourseTab() {
+        QTemporaryDir empty;
+        TtsExtras::resetForTesting();
+        Platform::setAssets(std::make_shared<FolderAssetBundle>(empty.path()));
+        QQuickView view;
+        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        auto* failed = view.rootObject()->findChild<QQuickItem*>(u"loadFailed"_qs);
+        QVERIFY(failed);
+        QTRY_VERIFY(failed->isVisible());
+        QStringList texts;
+        for (QQuickItem* child : failed->childItems())
+            texts.append(child->property("text").toString());
+        QVERIFY(texts.contains(u"课程数据加载失败"_qs));
+        QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+            return text.contains(u"assets/data.json"_qs);
+        }));
+        Platform::setAssets(m_assets);
     }
 };
 
