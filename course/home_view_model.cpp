@@ -19,6 +19,5 @@ void HomeViewModel::onFirstFrame() {
     if (m_firstFrameDrawn)
         return;
     m_firstFrameDrawn = true;
-    emit firstFrameDrawnChanged();
     emit afterFirstFrame();
 }

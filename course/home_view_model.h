@@ -12,7 +12,6 @@ class APP_EXPORT HomeViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
     Q_PROPERTY(PendingCourse* course READ course CONSTANT)
-    Q_PROPERTY(bool firstFrameDrawn READ firstFrameDrawn NOTIFY firstFrameDrawnChanged)
 
 public:
     static constexpr int tabCount = 3;
@@ -23,7 +22,6 @@ public:
     void setCurrentTab(int index);
 
     PendingCourse* course() const { return m_course; }
-    bool firstFrameDrawn() const { return m_firstFrameDrawn; }
 
     // Called once the window has shown its first frame; work that must not delay the first
     // frame (the automatic update check) starts from here, without being waited for.
@@ -31,7 +29,6 @@ public:
 
 signals:
     void currentTabChanged();
-    void firstFrameDrawnChanged();
     void afterFirstFrame();
 
 private:

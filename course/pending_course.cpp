@@ -1,7 +1,5 @@
 #include "pending_course.h"
 
-#include <QCoro/QCoroSignal>
-
 PendingCourse::PendingCourse(QObject* parent)
     : QObject(parent) {}
 
@@ -21,9 +19,4 @@ void PendingCourse::settle(Result<Eras> outcome) {
         m_status = Status::Failed;
     }
     emit settled();
-}
-
-QCoro::Task<> PendingCourse::settledTask() const {
-    if (m_status == Status::Loading)
-        co_await qCoro(this, &PendingCourse::settled);
 }

@@ -34,8 +34,6 @@ public:
     // The same list, shared, so a lesson handed to another page keeps it alive.
     std::shared_ptr<const Eras> sharedEras() const { return m_eras; }
 
-    // Completes when the load has settled (at once if it has).
-    QCoro::Task<> settledTask() const;
 
 signals:
     void settled();
