@@ -39,6 +39,14 @@ QString joinedFields(const Json& object, std::initializer_list<const char*> keys
     return joinNonEmpty(parts, kComma);
 }
 
+// The lesson's non-empty list in a per-lesson table, or null.
+const Json* lessonEntries(const std::optional<Json>& table, const QString& lessonId) {
+    if (!table)
+        return nullptr;
+    const Json& entries = member(*table, toStd(lessonId).c_str());
+    return entries.is_array() && !entries.empty() ? &entries : nullptr;
+}
+
 } // namespace
 
 QString Lesson::collectText(const Json& value) {
@@ -110,14 +118,11 @@ QString Lesson::westText(const Json& section) {
 }
 
 std::optional<QString> Lesson::worldText() const {
-    const auto& table = TtsExtras::worldTable();
-    if (!table)
-        return std::nullopt;
-    const Json& entries = member(*table, toStd(id).c_str());
-    if (!entries.is_array() || entries.empty())
+    const Json* entries = lessonEntries(TtsExtras::worldTable(), id);
+    if (!entries)
         return std::nullopt;
     QStringList pieces{QStringLiteral("全人类对照，同一个时代，全世界的人")};
-    for (const Json& entry : entries) {
+    for (const Json& entry : *entries) {
         if (!entry.is_object())
             continue;
         if (const QString time = nonBlank(member(entry, "t")); !time.isEmpty())
@@ -138,15 +143,12 @@ std::optional<QString> Lesson::worldText() const {
 }
 
 std::optional<QString> Lesson::quizText() const {
-    const auto& table = TtsExtras::quizTable();
-    if (!table)
-        return std::nullopt;
-    const Json& questions = member(*table, toStd(id).c_str());
-    if (!questions.is_array() || questions.empty())
+    const Json* questions = lessonEntries(TtsExtras::quizTable(), id);
+    if (!questions)
         return std::nullopt;
     QStringList pieces{QStringLiteral("课后小测")};
     int number = 0;
-    for (const Json& question : questions) {
+    for (const Json& question : *questions) {
         if (!question.is_object())
             continue;
         QStringList parts{u"第"_qs + quizNumber(++number) + u"题"_qs};

@@ -7,28 +7,6 @@
 
 namespace {
 
-const char* kindName(SectionKind kind) {
-    switch (kind) {
-    case SectionKind::Label:
-        return "label";
-    case SectionKind::Subhead:
-        return "subhead";
-    case SectionKind::Think:
-        return "think";
-    case SectionKind::Parent:
-        return "parent";
-    case SectionKind::Compare:
-        return "compare";
-    case SectionKind::Vocab:
-        return "vocab";
-    case SectionKind::West:
-        return "west";
-    case SectionKind::Paragraph:
-        break;
-    }
-    return "p";
-}
-
 QVariantMap tableItem(const Json& section, SectionKind kind) {
     const BodyTable table = bodyTable(section);
     if (table.isEmpty())
@@ -130,7 +108,7 @@ QVariantMap NativeReaderModel::titleItem(const Lesson& lesson) {
 QVariantMap NativeReaderModel::sectionItem(const Lesson& lesson, int sectionIndex) {
     const Json& section = lesson.sections.at(sectionIndex);
     const SectionKind kind = sectionKindOf(section);
-    QVariantMap item{{u"type"_qs, QString::fromLatin1(kindName(kind))},
+    QVariantMap item{{u"type"_qs, sectionTypeName(kind)},
                      {u"empty"_qs, drawsNothing(section)},
                      {u"inset"_qs, insetItem(lesson, sectionIndex)}};
     const QString text = textValue(member(section, "t"));

@@ -34,7 +34,6 @@ public:
     // The same list, shared, so a lesson handed to another page keeps it alive.
     std::shared_ptr<const Eras> sharedEras() const { return m_eras; }
 
-
 signals:
     void settled();
 

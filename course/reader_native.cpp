@@ -38,6 +38,14 @@ SectionKind sectionKindOf(const Json& section) {
     return SectionKind::Paragraph;
 }
 
+QString sectionTypeName(SectionKind kind) {
+    for (const KnownType& known : kKnownTypes) {
+        if (known.kind == kind)
+            return QString::fromUtf16(known.name);
+    }
+    return QStringLiteral("p");
+}
+
 bool isKnownSectionType(const QString& type) {
     for (const KnownType& known : kKnownTypes) {
         if (type == QStringView(known.name))

@@ -16,6 +16,8 @@ enum class SectionKind { Paragraph, Label, Subhead, Think, Parent, Compare, Voca
 APP_EXPORT SectionKind sectionKindOf(const Json& section);
 // The type names the body draws as themselves.
 APP_EXPORT bool isKnownSectionType(const QString& type);
+// The type name of a kind ("p" for a paragraph).
+APP_EXPORT QString sectionTypeName(SectionKind kind);
 
 // The text of a value: a string as it is, a localised object's zh else en, a number's
 // decimal form, nothing for absent or null.
