@@ -1,10 +1,10 @@
 // Throughput of the start-up work: parsing the course data and extracting the script
 // literals, on inputs many times the size of the shipped ones. Prints MB/s, median of 5.
 
-#include "course.h"
+#include "data/course.h"
+#include "data/reader.h"
 #include "platform/asset_bundle.h"
-#include "reader.h"
-#include "tts_plan.h"
+#include "speech/tts_plan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,6 +111,7 @@ int main(int argc, char* argv[]) {
     // Where the time goes (regular expressions, mostly) is for a profiler to say:
     //   valgrind --tool=callgrind ./build/benchmarks/course_bench
     std::printf("%-40s %6lld lessons in %7.3f s: %7.0f lessons/s\n", "Lesson::ttsText + planChunks",
-                static_cast<long long>(lessons.size()), speechSeconds, lessons.size() / speechSeconds);
+                static_cast<long long>(lessons.size()), speechSeconds,
+                lessons.size() / speechSeconds);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The desktop host: opens the main window hidden, loads the application module from the
 // data folder beside the program, and shows the window once the first frame is drawn.
 
-#include "main.h"
+#include "shell/main.h"
 
 #include <QGuiApplication>
 #include <QLibrary>

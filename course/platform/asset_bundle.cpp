@@ -1,4 +1,4 @@
-#include "asset_bundle.h"
+#include "platform/asset_bundle.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_export.h"
-#include "result.h"
+#include "base/result.h"
 
 #include <QByteArray>
 #include <QString>

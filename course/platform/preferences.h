@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app_export.h"
-#include "json.h"
-#include "result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 #include <QString>
 #include <QStringList>

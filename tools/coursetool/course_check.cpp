@@ -1,13 +1,13 @@
 #include "course_check.h"
 
 #include "assets_folder.h"
-#include "audio_manifest.h"
-#include "course.h"
-#include "ecma_regex.h"
+#include "base/ecma_regex.h"
+#include "data/audio_manifest.h"
+#include "data/course.h"
+#include "data/reader.h"
+#include "data/real_img_data.h"
+#include "lesson/reader_native.h"
 #include "literal_diagnosis.h"
-#include "reader.h"
-#include "reader_native.h"
-#include "real_img_data.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 #include "literal_diagnosis.h"
 
-#include "ecma_regex.h"
-#include "reader.h"
+#include "base/ecma_regex.h"
+#include "data/reader.h"
 
 #include <QRegularExpression>
 

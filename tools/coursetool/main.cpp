@@ -2,10 +2,10 @@
 // the application will speak, and shows how a script literal is read.
 
 #include "assets_folder.h"
-#include "course.h"
 #include "course_check.h"
-#include "reader.h"
-#include "tts_plan.h"
+#include "data/course.h"
+#include "data/reader.h"
+#include "speech/tts_plan.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>

@@ -1,0 +1,7 @@
+# What every layer uses: result records, JSON helpers, ECMAScript regular expressions.
+course_subsystem(base
+    SOURCES
+        result.h
+        json.cpp json.h
+        ecma_regex.cpp ecma_regex.h
+)

@@ -1,0 +1,37 @@
+#include "lesson/lesson.h"
+
+#include "platform/platform.h"
+
+#include <QTimer>
+
+LessonViewModel::LessonViewModel(QObject* parent)
+    : QObject(parent) {}
+
+void LessonViewModel::setLesson(const QVariant& lesson) {
+    m_lesson = lesson.value<LessonHandle>();
+    emit lessonChanged();
+}
+
+QString LessonViewModel::title() const {
+    return m_lesson.isValid() ? m_lesson.lesson().zhTitle() : QString();
+}
+
+QString LessonViewModel::lessonId() const {
+    return m_lesson.isValid() ? m_lesson.lesson().id : QString();
+}
+
+void LessonViewModel::requestPreferences() {
+    if (m_style) {
+        m_style->deleteLater();
+        m_style = nullptr;
+        emit styleChanged();
+    }
+    const int request = ++m_request;
+    // Answered on a later turn of the event loop, as any store request; a newer request wins.
+    QTimer::singleShot(0, this, [this, request] {
+        if (request != m_request)
+            return;
+        m_style = new ReaderStyle(ReaderChoices::fromStore(*Platform::preferences()), this);
+        emit styleChanged();
+    });
+}

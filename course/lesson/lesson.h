@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app_export.h"
+#include "data/lesson_handle.h"
+#include "lesson/reader_settings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// State of the lesson screen: the lesson and the reader style built from the preferences,
+// which are read when the screen is first drawn and again after each close of the reader
+// settings sheet.
+class APP_EXPORT LessonViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant lesson READ lesson WRITE setLesson NOTIFY lessonChanged)
+    Q_PROPERTY(QString title READ title NOTIFY lessonChanged)
+    Q_PROPERTY(QString lessonId READ lessonId NOTIFY lessonChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY styleChanged)
+    Q_PROPERTY(ReaderStyle* style READ style NOTIFY styleChanged)
+
+public:
+    explicit LessonViewModel(QObject* parent = nullptr);
+
+    QVariant lesson() const { return QVariant::fromValue(m_lesson); }
+    void setLesson(const QVariant& lesson);
+    QString title() const;
+    QString lessonId() const;
+
+    bool ready() const { return m_style != nullptr; }
+    ReaderStyle* style() const { return m_style; }
+
+    // Reads the reader preferences anew; the body waits meanwhile.
+    Q_INVOKABLE void requestPreferences();
+
+signals:
+    void lessonChanged();
+    void styleChanged();
+
+private:
+    LessonHandle m_lesson;
+    QPointer<ReaderStyle> m_style;
+    int m_request = 0;
+};

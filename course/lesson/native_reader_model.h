@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app_export.h"
+#include "data/lesson_handle.h"
+
+#include <QAbstractListModel>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The items of a lesson body: the title block, one item per section (with its artefact
+// inset, if any) and the theme-character block. Items are built when the list asks for
+// them; the artefact data is loaded once and the items redrawn when it arrives.
+class APP_EXPORT NativeReaderModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant lesson READ lesson WRITE setLesson NOTIFY lessonChanged)
+
+public:
+    enum Role { KindRole = Qt::UserRole + 1, ItemRole };
+
+    explicit NativeReaderModel(QObject* parent = nullptr);
+
+    QVariant lesson() const { return QVariant::fromValue(m_lesson); }
+    void setLesson(const QVariant& lesson);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The display data of one item, as the screens lay it out.
+    static QVariantMap titleItem(const Lesson& lesson);
+    static QVariantMap sectionItem(const Lesson& lesson, int sectionIndex);
+    static QVariantMap ziItem(const Lesson& lesson);
+
+signals:
+    void lessonChanged();
+
+private:
+    void loadArtefacts();
+
+    LessonHandle m_lesson;
+};

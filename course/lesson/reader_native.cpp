@@ -1,0 +1,169 @@
+#include "lesson/reader_native.h"
+
+#include "base/ecma_regex.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct KnownType {
+    const char16_t* name;
+    SectionKind kind;
+};
+
+// In dispatch order.
+const KnownType kKnownTypes[] = {
+    {u"label", SectionKind::Label},     {u"subhead", SectionKind::Subhead},
+    {u"think", SectionKind::Think},     {u"parent", SectionKind::Parent},
+    {u"compare", SectionKind::Compare}, {u"vocab", SectionKind::Vocab},
+    {u"west", SectionKind::West},       {u"p", SectionKind::Paragraph},
+};
+
+QStringList textsOf(const Json& list) {
+    QStringList texts;
+    for (const Json& item : list)
+        texts.append(textValue(item));
+    return texts;
+}
+
+} // namespace
+
+SectionKind sectionKindOf(const Json& section) {
+    const Json& type = member(section, "type");
+    const QString name = type.is_null() ? QStringLiteral("p") : jsonText(type);
+    for (const KnownType& known : kKnownTypes) {
+        if (name == QStringView(known.name))
+            return known.kind;
+    }
+    return SectionKind::Paragraph;
+}
+
+QString sectionTypeName(SectionKind kind) {
+    for (const KnownType& known : kKnownTypes) {
+        if (known.kind == kind)
+            return QString::fromUtf16(known.name);
+    }
+    return QStringLiteral("p");
+}
+
+bool isKnownSectionType(const QString& type) {
+    for (const KnownType& known : kKnownTypes) {
+        if (type == QStringView(known.name))
+            return true;
+    }
+    return false;
+}
+
+QString textValue(const Json& value) {
+    if (value.is_object()) {
+        const Json& zh = member(value, "zh");
+        if (zh.is_string())
+            return jsonText(zh);
+        const Json& en = member(value, "en");
+        return en.is_string() ? jsonText(en) : QString();
+    }
+    return jsonText(value);
+}
+
+QString thinkQuestion(const Json& section) {
+    QString question = textValue(member(section, "t"));
+    const Json& q = member(section, "q");
+    if (question.isEmpty() && q.is_object())
+        question = textValue(q);
+    if (question.isEmpty() && q.is_string())
+        question = jsonText(q);
+    return question;
+}
+
+QString thinkHint(const Json& section) {
+    const Json& hint = member(section, "hint");
+    return hint.is_object() || hint.is_string() ? textValue(hint) : QString();
+}
+
+QStringList vocabLines(const Json& section) {
+    QStringList lines;
+    const Json& items = member(section, "items");
+    if (!items.is_array())
+        return lines;
+    for (const Json& entry : items) {
+        if (entry.is_array()) {
+            const QString word = entry.empty() ? QString() : textValue(entry.at(0));
+            const QString sound = entry.size() < 2 ? QString() : textValue(entry.at(1));
+            lines.append(word + QStringLiteral(" · ") + sound);
+        } else {
+            lines.append(textValue(entry));
+        }
+    }
+    return lines;
+}
+
+BodyTable bodyTable(const Json& section) {
+    BodyTable table;
+    if (const Json& head = member(section, "head"); head.is_array())
+        table.heading = textsOf(head);
+    const Json& rows = member(section, "rows");
+    if (rows.is_array()) {
+        for (const Json& row : rows)
+            table.rows.append(row.is_array() ? textsOf(row) : QStringList{textValue(row)});
+    }
+    if (!table.heading.isEmpty())
+        table.columnCount = int(table.heading.size());
+    else if (rows.is_array() && !rows.empty() && rows.at(0).is_array())
+        table.columnCount = int(rows.at(0).size());
+    return table;
+}
+
+bool drawsNothing(const Json& section) {
+    switch (sectionKindOf(section)) {
+    case SectionKind::Think:
+        return thinkQuestion(section).isEmpty();
+    case SectionKind::Compare:
+        return bodyTable(section).isEmpty();
+    case SectionKind::Vocab: {
+        const Json& items = member(section, "items");
+        return !items.is_array() || items.empty();
+    }
+    case SectionKind::West:
+        return textValue(member(section, "t")).isEmpty() && bodyTable(section).isEmpty();
+    default:
+        return textValue(member(section, "t")).isEmpty();
+    }
+}
+
+namespace {
+
+QString withoutTags(const QString& text) {
+    static const QRegularExpression tag = ecma::regex(u"<[^>]*>"_qs);
+    return QString(text).remove(tag);
+}
+
+} // namespace
+
+QList<TextPiece> markupPieces(const QString& text, bool baseBold) {
+    static const QRegularExpression boldPair = ecma::regex(u"<b>(.*?)</b>"_qs, true);
+    QList<TextPiece> pieces;
+    qsizetype position = 0;
+    auto matches = boldPair.globalMatch(text);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        if (match.capturedStart() > position)
+            pieces.append(
+                {withoutTags(text.mid(position, match.capturedStart() - position)), baseBold});
+        pieces.append({withoutTags(match.captured(1)), true});
+        position = match.capturedEnd();
+    }
+    if (position < text.size())
+        pieces.append({withoutTags(text.mid(position)), baseBold});
+    if (pieces.isEmpty())
+        pieces.append({withoutTags(text), baseBold});
+    return pieces;
+}
+
+QString markupHtml(const QString& text, bool baseBold) {
+    QString html;
+    for (const TextPiece& piece : markupPieces(text, baseBold)) {
+        const QString escaped = piece.text.toHtmlEscaped().replace(u'\n', u"<br>"_qs);
+        html += piece.bold ? u"<b>"_qs + escaped + u"</b>"_qs : escaped;
+    }
+    return html;
+}

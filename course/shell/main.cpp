@@ -1,0 +1,63 @@
+#include "shell/main.h"
+
+#include "platform/platform.h"
+
+#include <QDebug>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+
+namespace {
+
+const char* const kFontAssets[] = {
+    "assets/fonts/LXGWWenKai-Regular.ttf",
+    "assets/fonts/LXGWWenKai-Bold.ttf",
+};
+
+void registerFonts() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    const auto assets = Platform::assets();
+    for (const char* path : kFontAssets) {
+        const QString asset = QString::fromLatin1(path);
+        // Registered by file where there is one, so the large faces are read on use rather
+        // than copied into memory whole.
+        const QString file = assets->url(asset).toLocalFile();
+        int id = -1;
+        if (!file.isEmpty()) {
+            id = QFontDatabase::addApplicationFont(file);
+        } else if (const auto bytes = assets->readBytes(asset)) {
+            id = QFontDatabase::addApplicationFontFromData(bytes.value());
+        }
+        if (id < 0)
+            qWarning().noquote() << "Font not registered: " + asset;
+    }
+}
+
+} // namespace
+
+void prepareEngine(QQmlEngine& engine) {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    registerFonts();
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+int courseModuleMain(QQuickView* window, int /*argc*/, const char* const* /*argv*/) {
+    prepareEngine(*window->engine());
+    window->setResizeMode(QQuickView::SizeRootObjectToView);
+    window->setColor(QColor(0xF7, 0xF1, 0xE3));
+    window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Course/AppRoot.qml")));
+    if (window->status() != QQuickView::Ready || !window->rootObject()) {
+        for (const auto& error : window->errors())
+            qCritical().noquote() << error.toString();
+        return 1;
+    }
+    window->setTitle(window->rootObject()->property("title").toString());
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "catalog/catalog.h"
+#include "data/reader.h"
+#include "lesson/lesson.h"
+#include "platform/platform.h"
+#include "quick_helpers.h"
+#include "shell/main.h"
+#include "test_assets.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A reader's round trip: open a lesson from the catalogue, change the theme in the reader
+// settings, see the body redrawn once the sheet has closed, and come back to the
+// catalogue as it was left.
+class LessonScreenTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+private slots:
+    void init() {
+        // Any warning from the screens' QML (binding loops, type errors) fails the test.
+        QTest::failOnWarning(QRegularExpression(u"qrc:/"_qs));
+    }
+
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        TtsExtras::resetForTesting();
+        Platform::setAssets(shippedAssets());
+        Platform::setPreferences(
+            std::make_shared<JsonFilePreferences>(m_home.filePath(u"preferences.json"_qs)));
+    }
+
+    void readLessonChangeThemeAndComeBack() {
+        QQuickView view;
+        view.resize(1280, 720);
+        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
+        view.show();
+        view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+
+        QQuickItem* root = view.rootObject();
+        auto* navigation = root->findChild<QQuickItem*>(u"navigation"_qs);
+        auto* catalogueScreen = root->findChild<QQuickItem*>(u"courseTab"_qs);
+        auto* catalog = catalogueScreen->property("catalog").value<CatalogModel*>();
+        auto* list = catalogueScreen->findChild<QQuickItem*>(u"catalogList"_qs);
+        QVERIFY(catalog && list);
+        QTRY_VERIFY(catalog->isIndexed());
+
+        // Unfold the first two eras by tapping their headers, then scroll down a little.
+        clickItem(view, itemAt(list, "itemAtIndex", 0));
+        QTRY_VERIFY(!catalog->allFolded());
+        const int secondEra =
+            1 + catalog->data(catalog->index(0), CatalogModel::LessonCountRole).toInt();
+        clickItem(view, itemAt(list, "itemAtIndex", secondEra));
+        const int rowsBefore = catalog->rowCount();
+        list->setProperty("contentY", 120.0);
+        const qreal scrolledTo = list->property("contentY").toReal();
+
+        QTRY_VERIFY(itemAt(list, "itemAtIndex", 2));
+        clickItem(view, itemAt(list, "itemAtIndex", 2)); // the second lesson of the first era
+        QTRY_COMPARE(navigation->property("depth").toInt(), 2);
+        QTRY_VERIFY(!navigation->property("busy").toBool()); // the page has slid in
+
+        auto* lessonScreen = navigation->property("currentItem").value<QQuickItem*>();
+        auto* lesson = lessonScreen->property("viewModel").value<LessonViewModel*>();
+        QCOMPARE(lesson->lessonId(),
+                 CourseData::flat(
+                     CourseData::parse(shippedAssets()->readText(u"assets/data.json"_qs).value())
+                         .value())
+                     .at(1)
+                     .id);
+        QTRY_VERIFY(lesson->ready());
+        QCOMPARE(lesson->style()->background().name(), u"#f7f1e3"_qs);
+        QTRY_VERIFY(lessonScreen->findChild<QQuickItem*>(u"nativeReader"_qs));
+
+        clickItem(view, lessonScreen->findChild<QQuickItem*>(u"readerSettingsButton"_qs));
+        QQuickItem* nightChip = nullptr;
+        QTRY_VERIFY((nightChip = findItem(view.contentItem(), u"chip_night"_qs)));
+        QTRY_VERIFY(nightChip->isVisible() && nightChip->width() > 0);
+        QTest::qWait(400); // let the sheet finish sliding in
+        clickItem(view, nightChip);
+        QTRY_VERIFY(nightChip->property("checked").toBool());
+        // The body keeps its colours while the sheet is open.
+        QCOMPARE(lesson->style()->background().name(), u"#f7f1e3"_qs);
+
+        QTest::keyClick(&view, Qt::Key_Escape); // closes the sheet
+        QTRY_VERIFY(lesson->ready() && lesson->style()->background().name() == u"#1e1e1e"_qs);
+        QCOMPARE(lesson->style()->textColor().name(), u"#e6dfd0"_qs);
+        QTRY_VERIFY(lessonScreen->findChild<QQuickItem*>(u"nativeReader"_qs));
+
+        QTest::keyClick(&view, Qt::Key_Escape); // back to the catalogue
+        QTRY_COMPARE(navigation->property("depth").toInt(), 1);
+        QTRY_VERIFY(!navigation->property("busy").toBool());
+        QCOMPARE(catalog->rowCount(), rowsBefore);
+        QVERIFY(!catalog->allFolded());
+        QCOMPARE(catalog->query(), QString());
+        QCOMPARE(list->property("contentY").toReal(), scrolledTo);
+
+        // The choice was stored and is what the next lesson starts from.
+        QCOMPARE(Platform::preferences()->get<QString>(u"reader_theme"_qs).value(),
+                 std::optional(u"night"_qs));
+    }
+};
+
+QTEST_MAIN(LessonScreenTest)
+#include "lesson_screen_test.moc"

@@ -1,0 +1,110 @@
+#include "data/reader.h"
+#include "platform/platform.h"
+#include "quick_helpers.h"
+#include "shell/home_view_model.h"
+#include "shell/main.h"
+#include "test_assets.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class HomePageTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<CountingAssets> m_assets;
+
+private slots:
+    void init() {
+        // Any warning from the screens' QML (binding loops, type errors) fails the test.
+        QTest::failOnWarning(QRegularExpression(u"qrc:/"_qs));
+    }
+
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        TtsExtras::resetForTesting();
+        m_assets = std::make_shared<CountingAssets>(QStringLiteral(COURSE_SHIPPED_DATA_DIR));
+        Platform::setAssets(m_assets);
+    }
+
+    void homeShowsThreeLiveTabsAndLoadsTheCourseOnce() {
+        QQuickView view;
+        view.resize(1280, 720);
+        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
+        QCOMPARE(view.title(), QStringLiteral("青禾书堂"));
+
+        auto* home = view.rootObject()->findChild<HomeViewModel*>();
+        QVERIFY(home);
+        QSignalSpy firstFrame(home, &HomeViewModel::afterFirstFrame);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(firstFrame.count(), 1);
+
+        auto* tabBar = view.rootObject()->findChild<QQuickItem*>(u"tabBar"_qs);
+        QVERIFY(tabBar);
+        QCOMPARE(tabBar->property("count").toInt(), 3);
+        QStringList labels;
+        for (int i = 0; i < 3; ++i)
+            labels.append(itemAt(tabBar, "itemAt", i)->property("text").toString());
+        QCOMPARE(labels, QStringList({u"课程"_qs, u"讲席"_qs, u"我的"_qs}));
+        QCOMPARE(home->currentTab(), 0);
+
+        // All three tabs exist from the start, side by side.
+        auto* courseTab = view.rootObject()->findChild<QQuickItem*>(u"courseTab"_qs);
+        auto* lectureTab = view.rootObject()->findChild<QQuickItem*>(u"lectureTab"_qs);
+        auto* mineTab = view.rootObject()->findChild<QQuickItem*>(u"mineTab"_qs);
+        QVERIFY(courseTab && lectureTab && mineTab);
+        QVERIFY(courseTab->isVisible());
+        courseTab->setProperty("rememberedState", 42);
+
+        clickItem(view, itemAt(tabBar, "itemAt", 2));
+        QCOMPARE(home->currentTab(), 2);
+        QTRY_VERIFY(mineTab->isVisible());
+        QVERIFY(!courseTab->isVisible());
+
+        clickItem(view, itemAt(tabBar, "itemAt", 0));
+        QCOMPARE(home->currentTab(), 0);
+        QTRY_VERIFY(courseTab->isVisible());
+        QCOMPARE(view.rootObject()->findChild<QQuickItem*>(u"courseTab"_qs), courseTab);
+        QCOMPARE(courseTab->property("rememberedState").toInt(), 42);
+
+        QTRY_COMPARE(home->course()->status(), PendingCourse::Status::Ready);
+        QVERIFY(!home->course()->eras().isEmpty());
+        QCOMPARE(m_assets->reads(u"assets/data.json"_qs), 1);
+        QCOMPARE(m_assets->reads(u"assets/reader/zi.js"_qs), 1);
+
+        // Later frames do not start the after-first-frame work again.
+        view.update();
+        QTest::qWait(100);
+        QCOMPARE(firstFrame.count(), 1);
+    }
+
+    void aFailedLoadShowsItsErrorInTheCourseTab() {
+        QTemporaryDir empty;
+        TtsExtras::resetForTesting();
+        Platform::setAssets(std::make_shared<FolderAssetBundle>(empty.path()));
+        QQuickView view;
+        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        auto* failed = view.rootObject()->findChild<QQuickItem*>(u"loadFailed"_qs);
+        QVERIFY(failed);
+        QTRY_VERIFY(failed->isVisible());
+        QStringList texts;
+        for (QQuickItem* child : failed->childItems())
+            texts.append(child->property("text").toString());
+        QVERIFY(texts.contains(u"课程数据加载失败"_qs));
+        QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+            return text.contains(u"assets/data.json"_qs);
+        }));
+        Platform::setAssets(m_assets);
+    }
+};
+
+QTEST_MAIN(HomePageTest)
+#include "home_page_test.moc"
