@@ -29,8 +29,21 @@ private slots:
         QCOMPARE(speech::bibleBooks().value(u"古兰"_qs), u"古兰经"_qs);
         QVERIFY(!speech::chapterNames().contains(u"提前"_qs));
         QVERIFY(speech::chapterNames().contains(u"王上"_qs));
-        // Longest names first, so 约翰福音 is tried before 约.
-        QVERIFY(speech::bookNames().first().size() >= speech::bookNames().last().size());
+    }
+
+    // Longest names first throughout, so 约翰福音 is tried before 约 and 王上 before 王.
+    void namesLongestFirst_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("books") << speech::bookNames();
+        QTest::newRow("chapter names") << speech::chapterNames();
+    }
+    void namesLongestFirst() {
+        QFETCH(QStringList, names);
+        for (qsizetype i = 1; i < names.size(); ++i)
+            QVERIFY2(names[i - 1].size() >= names[i].size(),
+                     qPrintable(names[i - 1] + u" before "_qs + names[i]));
+        QVERIFY(names.indexOf(u"约翰福音"_qs) < names.indexOf(u"约"_qs) ||
+                !names.contains(u"约"_qs));
     }
 
     void cleanForSpeech_data() {
