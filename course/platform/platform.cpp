@@ -15,6 +15,10 @@ std::shared_ptr<Clock>& clockSlot() {
     static std::shared_ptr<Clock> slot;
     return slot;
 }
+std::shared_ptr<SpeechEngine>& speechEngineSlot() {
+    static std::shared_ptr<SpeechEngine> slot;
+    return slot;
+}
 } // namespace
 
 QString Platform::dataFolder() {
@@ -52,4 +56,15 @@ std::shared_ptr<Clock> Platform::clock() {
 
 void Platform::setClock(std::shared_ptr<Clock> clock) {
     clockSlot() = std::move(clock);
+}
+
+std::shared_ptr<SpeechEngine> Platform::speechEngine() {
+    auto& slot = speechEngineSlot();
+    if (!slot)
+        slot = createSystemSpeechEngine();
+    return slot;
+}
+
+void Platform::setSpeechEngine(std::shared_ptr<SpeechEngine> engine) {
+    speechEngineSlot() = std::move(engine);
 }

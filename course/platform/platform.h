@@ -4,6 +4,7 @@
 #include "platform/asset_bundle.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "platform/speech_engine.h"
 
 #include <memory>
 
@@ -19,6 +20,9 @@ public:
 
     static std::shared_ptr<Clock> clock();
     static void setClock(std::shared_ptr<Clock> clock);
+
+    static std::shared_ptr<SpeechEngine> speechEngine();
+    static void setSpeechEngine(std::shared_ptr<SpeechEngine> engine);
 
     // The folder beside the program that holds the module and its assets.
     static QString dataFolder();

@@ -5,4 +5,6 @@ course_subsystem(platform
         clock.h
         platform.cpp platform.h
         preferences.cpp preferences.h
+        speech_engine.h
+        system_speech_engine.cpp
 )
