@@ -39,6 +39,16 @@ void registerFonts() {
     }
 }
 
+// The scene graph sizes its texture atlas after the window, 2048 × 1024 pixels (8 MB, all of
+// it resident) for ours, though only the small icons go there: 512 × 512 holds them all. The
+// artefact pictures are too large for either size and get textures of their own.
+void limitTextureAtlas() {
+    for (const char* side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(side))
+            qputenv(side, "512");
+    }
+}
+
 } // namespace
 
 void prepareEngine(QQmlEngine& engine) {
@@ -49,6 +59,8 @@ void prepareEngine(QQmlEngine& engine) {
 }
 
 int courseModuleMain(QQuickView* window, int /*argc*/, const char* const* /*argv*/) {
+    // Before the window is shown: the scene graph reads the atlas size when it starts.
+    limitTextureAtlas();
     prepareEngine(*window->engine());
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     window->setColor(QColor(0xF7, 0xF1, 0xE3));
