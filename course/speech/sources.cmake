@@ -4,9 +4,12 @@ course_subsystem(speech
     SOURCES
         chunk_signal.h
         guarded.h
+        tts_bar.cpp tts_bar.h
         tts_plan.cpp tts_plan.h
         tts_reading.cpp
         tts_service.cpp tts_service.h
         tts_status.h
         tts_voice.cpp tts_voice.h
+    QML
+        TtsBar.qml
 )

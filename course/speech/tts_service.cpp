@@ -148,8 +148,12 @@ QCoro::Task<> TtsService::setVoice(std::optional<TtsVoice> voice) {
     QPointer<TtsService> self(this);
     m_voiceName = voice ? voice->name : QString();
     const QString name = m_voiceName;
-    const Result<void> selected = voice ? co_await m_engine->setVoice(voice->name, voice->locale)
-                                        : co_await m_engine->useDefaultVoice();
+    // Each request awaited on its own line: co_await inside ?: is miscompiled by GCC 12.
+    Result<void> selected;
+    if (voice)
+        selected = co_await m_engine->setVoice(voice->name, voice->locale);
+    else
+        selected = co_await m_engine->useDefaultVoice();
     if (!self)
         co_return;
     if (!selected) {
