@@ -3,6 +3,7 @@
 course_subsystem(speech
     SOURCES
         chunk_signal.h
+        settings.cpp settings.h
         guarded.h
         tts_bar.cpp tts_bar.h
         tts_plan.cpp tts_plan.h
@@ -11,5 +12,6 @@ course_subsystem(speech
         tts_status.h
         tts_voice.cpp tts_voice.h
     QML
+        SettingsScreen.qml
         TtsBar.qml
 )
