@@ -1,5 +1,8 @@
 // Throughput of the start-up work: parsing the course data and extracting the script
-// literals, on inputs many times the size of the shipped ones. Prints MB/s, median of 5.
+// literals, on inputs many times the size of the shipped ones, and the speech text of a
+// course twenty times the shipped one. Prints the median of 5 runs in processor time, which
+// other work on the machine disturbs less than wall time. Name parts to run only those:
+//   course_bench [parse] [literals] [speech]
 
 #include "data/course.h"
 #include "data/reader.h"
@@ -7,10 +10,10 @@
 #include "speech/tts_plan.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -19,10 +22,9 @@ namespace {
 double medianSeconds(const std::function<void()>& work) {
     std::vector<double> runs;
     for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const std::clock_t start = std::clock();
         work();
-        runs.push_back(timer.nsecsElapsed() / 1e9);
+        runs.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
     }
     std::sort(runs.begin(), runs.end());
     return runs[2];
@@ -69,6 +71,10 @@ QString bigZi(const Json& words, qsizetype target) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    const QStringList parts = app.arguments().mid(1);
+    const auto wanted = [&](const char* part) {
+        return parts.isEmpty() || parts.contains(QLatin1String(part));
+    };
     FolderAssetBundle assets(QStringLiteral(COURSE_SHIPPED_DATA_DIR));
 
     const auto course = assets.readText(QStringLiteral("assets/data.json"));
@@ -78,18 +84,24 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    const QString bigCourseText =
-        QString::fromUtf8(bigCourse(parseJson(course.value()).value(), 10'000'000));
-    const qsizetype courseBytes = bigCourseText.toUtf8().size();
-    report("CourseData::parse", courseBytes,
-           medianSeconds([&] { (void)CourseData::parse(bigCourseText); }));
+    if (wanted("parse")) {
+        const QString bigCourseText =
+            QString::fromUtf8(bigCourse(parseJson(course.value()).value(), 10'000'000));
+        const qsizetype courseBytes = bigCourseText.toUtf8().size();
+        report("CourseData::parse", courseBytes,
+               medianSeconds([&] { (void)CourseData::parse(bigCourseText); }));
+    }
 
-    TtsExtras::loadFromStrings(zi.value(), std::nullopt, std::nullopt);
-    const QString bigZiText = bigZi(*TtsExtras::wordTable(), 5'000'000);
-    const qsizetype ziBytes = bigZiText.toUtf8().size();
-    report("TtsExtras::extractJsObject (zi.js)", ziBytes, medianSeconds([&] {
-               (void)TtsExtras::extractJsObject(bigZiText, QStringLiteral("QUORIN_ZI_WORDS"));
-           }));
+    if (wanted("literals")) {
+        TtsExtras::loadFromStrings(zi.value(), std::nullopt, std::nullopt);
+        const QString bigZiText = bigZi(*TtsExtras::wordTable(), 5'000'000);
+        const qsizetype ziBytes = bigZiText.toUtf8().size();
+        report("TtsExtras::extractJsObject (zi.js)", ziBytes, medianSeconds([&] {
+                   (void)TtsExtras::extractJsObject(bigZiText, QStringLiteral("QUORIN_ZI_WORDS"));
+               }));
+    }
+    if (!wanted("speech"))
+        return 0;
 
     // Speech text and chunk planning over a course 20 times the shipped one.
     const auto world = assets.readText(QStringLiteral("assets/reader/world.js"));

@@ -33,6 +33,8 @@ private:
 
 template <> class Result<void> {
 public:
+    Result()
+        : Result(false, QStringLiteral("No result")) {}
     static Result ok() { return Result(true, {}); }
     static Result fail(QString error) { return Result(false, std::move(error)); }
 

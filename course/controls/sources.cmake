@@ -7,4 +7,5 @@ course_subsystem(controls
         BarBox.qml
         ChoiceChip.qml
         FramedBox.qml
+        MessageBar.qml
 )

@@ -7,6 +7,11 @@
 #include "data/course.h"
 #include "data/reader.h"
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 const QString kComma = QStringLiteral("，");
@@ -239,6 +244,8 @@ struct Replacement {
     QString with; // in QString::replace syntax: \1 is group 1
 };
 
+} // namespace
+
 QRegularExpression versePattern() {
     return ecma::regex(
         u"("_qs + bookNames().join(u'|') +
@@ -250,6 +257,8 @@ QRegularExpression chapterPattern() {
         u"("_qs + chapterNames().join(u'|') +
         uR"()\s*(\d{1,3})(?!\s*[:：\d章篇])(?!\s*(?:分钟|小时|秒钟|天|日|周|月|年|世纪|年代|倍|成|折|度|米|厘米|公里|里|亩|斤|两|元|块|钱|个|人|位|名|次|种|类|条|件|套|部|首|支|根|片|张|台|辆|架|艘|座|户|口|点|余|左右|上下|来|许|多)))"_qs);
 }
+
+namespace {
 
 Replacement rule(const QString& pattern, const QString& with) {
     return {ecma::regex(pattern), with};
@@ -287,20 +296,116 @@ void apply(QString& text, const std::vector<Replacement>& rules) {
         text.replace(replacement.pattern, replacement.with);
 }
 
-QString spellVerses(const QString& text) {
-    static const QRegularExpression verses = versePattern();
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// A possible white-space character of ECMAScript's \s, or more; used only to widen a search.
+bool maybeSpace(QChar c) {
+    return c.isSpace() || c == QChar(0xFEFF);
+}
+
+// The names a pattern opens with, for looking up the text just before a number.
+class NameSet {
+public:
+    explicit NameSet(const QStringList& names) // the list must outlive the set
+    {
+        for (const QString& name : names) {
+            m_names.insert(std::u16string_view(QStringView(name).utf16(), name.size()));
+            if (std::find(m_lengths.begin(), m_lengths.end(), name.size()) == m_lengths.end())
+                m_lengths.push_back(name.size());
+        }
+    }
+    // Appends the start of every name that ends at `end`.
+    void startsEndingAt(const QString& text, qsizetype end, std::vector<qsizetype>& starts) const {
+        for (const qsizetype length : m_lengths) {
+            if (length <= end && m_names.contains(std::u16string_view(
+                                     QStringView(text).utf16() + end - length, length)))
+                starts.push_back(end - length);
+        }
+    }
+
+private:
+    std::unordered_set<std::u16string_view> m_names;
+    std::vector<qsizetype> m_lengths;
+};
+
+// The matches of a pattern that opens with one of `names` followed by spaces and digits, in
+// the order and with the results of globalMatch. Trying a hundred names at every position
+// is slow, so the pattern is tried only where one of the names ends just before a run of
+// spaces and digits that reaches an anchor (a colon, the first digit of a number).
+template <typename IsAnchor>
+QList<QRegularExpressionMatch> matchesAfterNames(const QString& text,
+                                                 const QRegularExpression& pattern,
+                                                 const NameSet& names, IsAnchor isAnchor) {
+    std::vector<qsizetype> starts;
+    for (qsizetype anchor = 0; anchor < text.size(); ++anchor) {
+        if (!isAnchor(text, anchor))
+            continue;
+        qsizetype runStart = anchor;
+        while (runStart > 0 && (maybeSpace(text[runStart - 1]) || text[runStart - 1].isDigit()))
+            --runStart;
+        for (qsizetype end = runStart; end <= anchor; ++end)
+            names.startsEndingAt(text, end, starts);
+    }
+    std::sort(starts.begin(), starts.end());
+    QList<QRegularExpressionMatch> found;
+    qsizetype next = 0; // no match may start before the end of the previous one
+    for (const qsizetype start : starts) {
+        if (start < next)
+            continue;
+        auto match = pattern.match(text, start, QRegularExpression::NormalMatch,
+                                   QRegularExpression::AnchorAtOffsetMatchOption);
+        if (match.hasMatch()) {
+            next = match.capturedEnd();
+            found.append(std::move(match));
+        }
+    }
+    return found;
+}
+
+// Rebuilds the text with each match replaced by what `spoken` makes of it.
+template <typename Spoken>
+QString replaceMatches(const QString& text, const QList<QRegularExpressionMatch>& matches,
+                       Spoken spoken) {
+    if (matches.isEmpty())
+        return text;
     QString out;
     qsizetype done = 0;
-    auto matches = verses.globalMatch(text);
-    while (matches.hasNext()) {
-        const auto match = matches.next();
+    for (const QRegularExpressionMatch& match : matches) {
         out += QStringView(text).mid(done, match.capturedStart() - done);
-        out += Lesson::bibleSpoken(match);
+        out += spoken(match);
         done = match.capturedEnd();
     }
     out += QStringView(text).mid(done);
     return out;
 }
+
+} // namespace
+
+QString spellVerses(const QString& text) {
+    static const QRegularExpression verses = versePattern();
+    static const NameSet names(bookNames());
+    const auto isColon = [](const QString& t, qsizetype i) {
+        return t[i] == u':' || t[i] == u'：';
+    };
+    return replaceMatches(text, matchesAfterNames(text, verses, names, isColon),
+                          &Lesson::bibleSpoken);
+}
+
+QString spellChapters(const QString& text) {
+    static const QRegularExpression chapters = chapterPattern();
+    static const NameSet names(chapterNames());
+    const auto startsDigits = [](const QString& t, qsizetype i) {
+        return isAsciiDigit(t[i]) && (i == 0 || !isAsciiDigit(t[i - 1]));
+    };
+    return replaceMatches(text, matchesAfterNames(text, chapters, names, startsDigits),
+                          [](const QRegularExpressionMatch& match) {
+                              return match.captured(1) + match.captured(2) + u"章"_qs;
+                          });
+}
+
+namespace {
 
 QString tidyLine(const QString& line) {
     static const QRegularExpression leading = ecma::regex(uR"(^[\s，,、；：！？。.;:!?]+)"_qs);
@@ -314,11 +419,10 @@ QString tidyLine(const QString& line) {
 } // namespace
 
 QString cleanForSpeech(const QString& raw) {
-    static const QRegularExpression chapters = chapterPattern();
     QString text = raw;
     apply(text, markupRules());
     text = spellVerses(text);
-    text.replace(chapters, uR"(\1\2章)"_qs);
+    text = spellChapters(text);
     apply(text, punctuationRules());
 
     QStringList lines;

@@ -18,6 +18,14 @@ APP_EXPORT const QStringList& bookNames();
 // Names that may stand before a bare chapter number, longest first.
 APP_EXPORT const QStringList& chapterNames();
 
+// "约3:16" and the like: a book, chapter and verses.
+APP_EXPORT QRegularExpression versePattern();
+// A book that may stand before a bare chapter number, and the number.
+APP_EXPORT QRegularExpression chapterPattern();
+// The text with every reference spelt out as it is spoken (约翰福音3章16节, 诗篇23章).
+APP_EXPORT QString spellVerses(const QString& text);
+APP_EXPORT QString spellChapters(const QString& text);
+
 // The text-wide clean-up of the speech text, in its fixed order.
 APP_EXPORT QString cleanForSpeech(const QString& text);
 

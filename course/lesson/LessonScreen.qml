@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Course
 
 // One lesson, full screen, drawn with the reader settings. Escape or Alt+Left goes back.
@@ -61,20 +62,44 @@ Page {
         visible: running
     }
 
-    Loader {
-        id: body
-        objectName: "lessonBody"
+    ColumnLayout {
         anchors.fill: parent
-        active: lessonState.ready
-        focus: true
-        // Keys scroll the text from the moment it is shown.
-        onLoaded: if (screen.StackView.status === StackView.Active)
-                      item.forceActiveFocus()
-        sourceComponent: NativeReader {
-            lesson: screen.lesson
-            readerStyle: lessonState.style
+        spacing: 0
+
+        Loader {
+            id: body
+            objectName: "lessonBody"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            active: lessonState.ready
             focus: true
+            // Keys scroll the text from the moment it is shown.
+            onLoaded: if (screen.StackView.status === StackView.Active)
+                          item.forceActiveFocus()
+            sourceComponent: NativeReader {
+                lesson: screen.lesson
+                readerStyle: lessonState.style
+                focus: true
+            }
         }
+        // Outside the body, so redrawing the body keeps the bar and its messages.
+        TtsBar {
+            objectName: "ttsBar"
+            Layout.fillWidth: true
+            owner: lessonState.lessonId
+            text: lessonState.speechText
+            messageBar: messages
+        }
+    }
+
+    MessageBar {
+        id: messages
+        objectName: "messageBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        z: 2
     }
 
     ReaderSettingsSheet {

@@ -1,14 +1,21 @@
 #include "lesson/lesson.h"
 
 #include "platform/platform.h"
+#include "speech/tts_service.h"
 
 #include <QTimer>
 
 LessonViewModel::LessonViewModel(QObject* parent)
     : QObject(parent) {}
 
+LessonViewModel::~LessonViewModel() {
+    if (m_lesson.isValid())
+        TtsService::instance().stopIf(m_lesson.lesson().id);
+}
+
 void LessonViewModel::setLesson(const QVariant& lesson) {
     m_lesson = lesson.value<LessonHandle>();
+    m_speechText = m_lesson.isValid() ? m_lesson.lesson().ttsText() : QString();
     emit lessonChanged();
 }
 

@@ -28,8 +28,10 @@ Page {
         Page {
             objectName: "lectureTab"
         }
-        Page {
+        MyScreen {
             objectName: "mineTab"
+            course: home.course
+            navigation: page.StackView.view
         }
     }
 

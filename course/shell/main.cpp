@@ -52,7 +52,9 @@ void limitTextureAtlas() {
 } // namespace
 
 void prepareEngine(QQmlEngine& engine) {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The style can be set only before the first controls load; tests prepare many engines.
+    if (QQuickStyle::name() != u"Material"_qs)
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     registerFonts();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -2,6 +2,7 @@
 #include "data/lesson_speech.h"
 #include "data/reader.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -44,6 +45,42 @@ private slots:
                      qPrintable(names[i - 1] + u" before "_qs + names[i]));
         QVERIFY(names.indexOf(u"约翰福音"_qs) < names.indexOf(u"约"_qs) ||
                 !names.contains(u"约"_qs));
+    }
+
+    // References are searched for only near colons and digits; the result must be that of
+    // a plain global match and replace, on texts made to be full of near misses.
+    void referencesAsAPlainGlobalMatchFindsThem() {
+        const QStringList pieces =
+            speech::bookNames().mid(0, 40) + speech::chapterNames().mid(0, 20) +
+            QStringList{u"1"_qs,  u"23"_qs,     u"456"_qs, u"7890"_qs, u":"_qs, u"："_qs,
+                        u" "_qs,  u"\u3000"_qs, u"\n"_qs,  u"，"_qs,   u","_qs, u"-"_qs,
+                        u"年"_qs, u"章"_qs,     u"天"_qs,  u"字"_qs,   u"x"_qs};
+        const auto plain = [](const QString& text, const QRegularExpression& pattern, auto spoken) {
+            QString out;
+            qsizetype done = 0;
+            auto matches = pattern.globalMatch(text);
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                out += QStringView(text).mid(done, match.capturedStart() - done);
+                out += spoken(match);
+                done = match.capturedEnd();
+            }
+            out += QStringView(text).mid(done);
+            return out;
+        };
+        const QRegularExpression verses = speech::versePattern();
+        const QRegularExpression chapters = speech::chapterPattern();
+        QRandomGenerator random(20261215);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            for (int i = random.bounded(1, 30); i > 0; --i)
+                text += pieces[random.bounded(int(pieces.size()))];
+            QCOMPARE(speech::spellVerses(text), plain(text, verses, &Lesson::bibleSpoken));
+            QCOMPARE(speech::spellChapters(text),
+                     plain(text, chapters, [](const QRegularExpressionMatch& match) {
+                         return match.captured(1) + match.captured(2) + u"章"_qs;
+                     }));
+        }
     }
 
     void cleanForSpeech_data() {

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// A message at the bottom of a screen, with an optional action. A timed message hides
+// itself; a persistent one stays until the user acts on it or closes it. A new message
+// replaces the one shown.
+Pane {
+    id: bar
+
+    // The toolkit's default display time.
+    readonly property int defaultDuration: 4000
+    property string text
+    property string actionText
+    property bool persistent: false
+    // Called when the user presses the action of the message shown.
+    property var actionHandler: null
+
+    function show(message, action, durationMs, keep, handler) {
+        text = message
+        actionText = action || ""
+        actionHandler = handler || null
+        persistent = !!keep
+        hideTimer.interval = durationMs > 0 ? durationMs : defaultDuration
+        visible = true
+        hideTimer.restart()
+    }
+    function hide() {
+        hideTimer.stop()
+        visible = false
+    }
+
+    visible: false
+    padding: 12
+    leftPadding: 16
+    Material.background: "#323232"
+    Material.foreground: "white"
+    Material.elevation: 6
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: text
+
+    Timer {
+        id: hideTimer
+        running: false
+        onTriggered: if (!bar.persistent)
+                         bar.visible = false
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        Label {
+            Layout.fillWidth: true
+            text: bar.text
+            wrapMode: Text.Wrap
+            color: "white"
+        }
+        Button {
+            objectName: "messageAction"
+            visible: bar.actionText !== ""
+            flat: true
+            text: bar.actionText
+            Material.foreground: "#F2B38F"
+            onClicked: {
+                const handler = bar.actionHandler
+                bar.hide()
+                if (handler)
+                    handler()
+            }
+        }
+        ToolButton {
+            objectName: "messageClose"
+            visible: bar.persistent
+            text: "✕"
+            ToolTip.text: "关闭"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            Accessible.name: "关闭"
+            onClicked: bar.hide()
+        }
+    }
+}
