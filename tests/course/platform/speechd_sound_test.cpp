@@ -130,34 +130,38 @@ private slots:
         QCOMPARE(completed.count(), 0);
     }
 
-    // The reading loop resumes at once: the old utterance's cancellation, reported after the
-    // new speak request, must not pass for the new utterance's end.
+    // The reading loop resumes at once, and takes a completion or a cancellation alike for
+    // the end of what it spoke: the old utterance's cancellation, reported after the new
+    // speak request, must not pass for the new utterance's end.
     void theNextUtteranceEndsOnlyWhenItIsHeard() {
         auto capture = m_rig->capture();
         QVERIFY2(capture, qPrintable(capture.error()));
         QSignalSpy progress(m_engine.get(), &SpeechEngine::progress);
-        QSignalSpy cancelled(m_engine.get(), &SpeechEngine::cancelled);
-        std::optional<SoundClock::time_point> endedAt;
-        int ends = 0;
-        connect(m_engine.get(), &SpeechEngine::completed, this, [&] {
-            ++ends;
-            endedAt = SoundClock::now();
-        });
+        bool resumed = false;
+        QList<std::pair<QString, SoundClock::time_point>> ends; // after the resume
+        const auto noteEnd = [&](const QString& kind) {
+            if (resumed)
+                ends.append({kind, SoundClock::now()});
+        };
+        connect(m_engine.get(), &SpeechEngine::completed, this, [&] { noteEnd(u"completed"_qs); });
+        connect(m_engine.get(), &SpeechEngine::cancelled, this, [&] { noteEnd(u"cancelled"_qs); });
 
         QVERIFY(awaitTask(m_engine->speak(longer)));
         QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 3, 20000);
         QVERIFY(awaitTask(m_engine->pause()));
         const auto resumedAt = SoundClock::now();
+        resumed = true;
         QVERIFY(awaitTask(m_engine->speak(shortText)));
-        QTRY_VERIFY_WITH_TIMEOUT(endedAt.has_value(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty(), 30000);
+        const auto endedAt = ends.first().second;
 
-        const Recording recording = recordingUntil(*capture.value(), *endedAt + 2s);
+        const Recording recording = recordingUntil(*capture.value(), endedAt + 2s);
         const auto heard = recording.firstAbove(loud, recording.indexAt(resumedAt + 300ms));
         QVERIFY2(heard, "the new utterance was not heard");
-        const auto lateSound = recording.firstAbove(loud, recording.indexAt(*endedAt + 300ms));
-        QVERIFY2(!lateSound, "the end was reported while the new utterance still sounded");
-        QCOMPARE(ends, 1);
-        QVERIFY(cancelled.count() <= 1);
+        const auto lateSound = recording.firstAbove(loud, recording.indexAt(endedAt + 300ms));
+        QVERIFY2(!lateSound, "an end was reported while the new utterance still sounded");
+        QCOMPARE(ends.size(), 1);
+        QCOMPARE(ends.first().first, u"completed"_qs);
     }
 
     void pitchScalesTheVoicesFrequency() {
