@@ -6,5 +6,28 @@ course_subsystem(platform
         platform.cpp platform.h
         preferences.cpp preferences.h
         speech_engine.h
+        speech_markup.cpp speech_markup.h
+        speech_scales.h
         system_speech_engine.cpp
 )
+
+# The system speech engine: speech-dispatcher on Linux, SAPI on Windows.
+if(WIN32)
+    course_subsystem(platform
+        SOURCES
+            windows/sapi_speech_engine.cpp windows/sapi_speech_engine.h
+            windows/sapi_voice.cpp windows/sapi_voice.h
+    )
+    target_link_libraries(app PRIVATE ole32 sapi uuid)
+else()
+    course_subsystem(platform
+        SOURCES
+            speechd/speechd_engine.cpp speechd/speechd_engine.h
+            speechd/speechd_session.cpp speechd/speechd_session.h
+            speechd/speechd_voices.cpp speechd/speechd_voices.h
+            speechd/speechd_worker.cpp speechd/speechd_worker.h
+    )
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(SPEECHD REQUIRED IMPORTED_TARGET speech-dispatcher)
+    target_link_libraries(app PRIVATE PkgConfig::SPEECHD)
+endif()
