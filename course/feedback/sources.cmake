@@ -1,0 +1,5 @@
+# Feedback kept on this machine: the report queue and the feedback box.
+course_subsystem(feedback
+    SOURCES
+        feedback_service.cpp feedback_service.h
+)

@@ -1,0 +1,2 @@
+#Lesson notes : the notes store, its editor sheet and the notes list.
+course_subsystem(notes SOURCES notes_service.cpp notes_service.h)
