@@ -2,10 +2,12 @@
 course_subsystem(controls
     SOURCES
         app_palette.h
+        feedback_sheet.cpp feedback_sheet.h
     QML
         AppToolBar.qml
         BarBox.qml
         ChoiceChip.qml
+        FeedbackSheet.qml
         FramedBox.qml
         MessageBar.qml
 )

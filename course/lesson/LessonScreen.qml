@@ -22,6 +22,7 @@ Page {
         id: lessonState
         lesson: screen.lesson
         Component.onCompleted: requestPreferences()
+        onNoteReady: notesEditor.show(noteText)
     }
 
     StackView.onActivated: if (body.item)
@@ -30,6 +31,7 @@ Page {
     Shortcut {
         sequences: ["Esc", "Alt+Left", StandardKey.Back]
         enabled: screen.StackView.status === StackView.Active && !settingsSheet.visible
+                 && !notesEditor.visible && !feedbackSheet.visible
         onActivated: screen.goBack()
     }
 
@@ -49,6 +51,24 @@ Page {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             onClicked: settingsSheet.open()
+        }
+        ToolButton {
+            objectName: "noteButton"
+            icon.source: "icons/note_edit.svg"
+            ToolTip.text: "笔记"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            Accessible.name: ToolTip.text
+            onClicked: lessonState.openNote()
+        }
+        ToolButton {
+            objectName: "feedbackButton"
+            icon.source: "icons/warning.svg"
+            ToolTip.text: "反馈问题"
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            Accessible.name: ToolTip.text
+            onClicked: feedbackSheet.show(lessonState.lessonId)
         }
     }
 
@@ -107,5 +127,18 @@ Page {
         objectName: "readerSettingsSheet"
         // The body is redrawn from the settings once the sheet is gone, however it closed.
         onClosed: lessonState.requestPreferences()
+    }
+
+    NotesEditorSheet {
+        id: notesEditor
+        objectName: "notesEditor"
+        title: lessonState.title
+        onEdited: text => lessonState.editNote(text)
+    }
+
+    FeedbackSheet {
+        id: feedbackSheet
+        objectName: "feedbackSheet"
+        messageBar: messages
     }
 }

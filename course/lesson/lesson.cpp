@@ -1,8 +1,10 @@
 #include "lesson/lesson.h"
 
+#include "notes/notes_service.h"
 #include "platform/platform.h"
 #include "speech/tts_service.h"
 
+#include <QCoro/QCoroTask>
 #include <QTimer>
 
 LessonViewModel::LessonViewModel(QObject* parent)
@@ -41,4 +43,37 @@ void LessonViewModel::requestPreferences() {
         m_style = new ReaderStyle(ReaderChoices::fromStore(*Platform::preferences()), this);
         emit styleChanged();
     });
+}
+
+namespace {
+QCoro::Task<> loadNote(QPointer<LessonViewModel> screen, QString lessonId,
+                       std::function<void(const QString&)> loaded) {
+    const QString note = co_await NotesService::instance().get(lessonId);
+    if (screen)
+        loaded(note);
+}
+} // namespace
+
+void LessonViewModel::openNote() {
+    if (m_noteLoaded) {
+        emit noteReady();
+        return;
+    }
+    loadNote(this, lessonId(), [this](const QString& note) {
+        if (!m_noteLoaded) {
+            m_noteLoaded = true;
+            m_noteText = note;
+            emit noteChanged();
+        }
+        emit noteReady();
+    });
+}
+
+void LessonViewModel::editNote(const QString& text) {
+    if (text == m_noteText)
+        return;
+    m_noteText = text;
+    m_noteLoaded = true;
+    emit noteChanged();
+    NotesService::instance().set(lessonId(), text);
 }

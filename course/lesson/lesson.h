@@ -18,6 +18,7 @@ class APP_EXPORT LessonViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY lessonChanged)
     Q_PROPERTY(QString lessonId READ lessonId NOTIFY lessonChanged)
     Q_PROPERTY(QString speechText READ speechText NOTIFY lessonChanged)
+    Q_PROPERTY(QString noteText READ noteText NOTIFY noteChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY styleChanged)
     Q_PROPERTY(ReaderStyle* style READ style NOTIFY styleChanged)
 
@@ -36,16 +37,27 @@ public:
     bool ready() const { return m_style != nullptr; }
     ReaderStyle* style() const { return m_style; }
 
+    // The note as last loaded or typed on this screen.
+    QString noteText() const { return m_noteText; }
+    // Loads the note the first time, then asks for the editor with `noteReady`.
+    Q_INVOKABLE void openNote();
+    // Every change in the editor: kept here and written through at once.
+    Q_INVOKABLE void editNote(const QString& text);
+
     // Reads the reader preferences anew; the body waits meanwhile.
     Q_INVOKABLE void requestPreferences();
 
 signals:
     void lessonChanged();
     void styleChanged();
+    void noteChanged();
+    void noteReady();
 
 private:
     LessonHandle m_lesson;
     QString m_speechText;
+    QString m_noteText;
+    bool m_noteLoaded = false;
     QPointer<ReaderStyle> m_style;
     int m_request = 0;
 };

@@ -10,11 +10,11 @@ Page {
     property PendingCourse course
     property StackView navigation
 
-    function open(page) {
+    function open(page, properties) {
         if (navigation)
-            navigation.push(Qt.resolvedUrl(page), {
-                                navigation: navigation
-                            })
+            navigation.push(Qt.resolvedUrl(page), Object.assign({
+                                                                    navigation: navigation
+                                                                }, properties || {}))
     }
 
     header: AppToolBar {
@@ -44,6 +44,45 @@ Page {
                 iconSource: "icons/voice_settings_primary.svg"
                 onClicked: screen.open("SettingsScreen.qml")
             }
+            EntryCard {
+                objectName: "notesEntry"
+                title: "我的笔记"
+                subtitle: "查看你写过的课文感想"
+                iconSource: "icons/note_edit_primary.svg"
+                onClicked: screen.open("NotesListScreen.qml", {
+                                           course: screen.course
+                                       })
+            }
+            EntryCard {
+                objectName: "feedbackEntry"
+                title: "意见反馈"
+                subtitle: "错字 / 读音 / 内容问题（存在本机）"
+                iconSource: "icons/feedback_primary.svg"
+                onClicked: feedbackSheet.show("", 0)
+            }
+            EntryCard {
+                objectName: "feedbackBoxEntry"
+                title: "我的反馈箱"
+                subtitle: "查看本机暂存反馈"
+                iconSource: "icons/inbox_primary.svg"
+                onClicked: screen.open("FeedbackBoxScreen.qml")
+            }
         }
+    }
+
+    FeedbackSheet {
+        id: feedbackSheet
+        objectName: "feedbackSheet"
+        messageBar: messages
+    }
+
+    MessageBar {
+        id: messages
+        objectName: "messageBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        z: 2
     }
 }

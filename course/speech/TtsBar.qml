@@ -9,24 +9,24 @@ import Course
 ToolBar {
     id: bar
 
-    property alias owner: state.owner
-    property alias text: state.text
+    property alias owner: reading.owner
+    property alias text: reading.text
     property MessageBar messageBar
 
-    readonly property alias viewModel: state
+    readonly property alias viewModel: reading
 
     Material.elevation: 0
     Material.background: "transparent"
 
     TtsBarViewModel {
-        id: state
+        id: reading
         onMessage: (text, action, durationMs, persistent) => {
             if (!bar.messageBar)
                 return
             if (persistent)
                 bar.messageBar.hide()
             bar.messageBar.show(text, action, durationMs, persistent,
-                                action ? () => state.openVoiceSettingsFromMessage() : null)
+                                action ? () => reading.openVoiceSettingsFromMessage() : null)
         }
     }
 
@@ -36,24 +36,24 @@ ToolBar {
 
         ToolButton {
             objectName: "ttsMain"
-            icon.source: state.reading ? "icons/pause.svg" : "icons/play.svg"
+            icon.source: reading.reading ? "icons/pause.svg" : "icons/play.svg"
             icon.color: AppPalette.primary
-            ToolTip.text: state.mainTip
+            ToolTip.text: reading.mainTip
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            Accessible.name: state.mainTip
-            onClicked: state.pressMain()
+            Accessible.name: reading.mainTip
+            onClicked: reading.pressMain()
         }
         ToolButton {
             objectName: "ttsStop"
-            visible: state.active
+            visible: reading.active
             icon.source: "icons/stop.svg"
             icon.color: AppPalette.primary
             ToolTip.text: "停止朗读"
             ToolTip.visible: hovered
             ToolTip.delay: 500
             Accessible.name: ToolTip.text
-            onClicked: state.stop()
+            onClicked: reading.stop()
         }
         ToolButton {
             objectName: "ttsRefresh"
@@ -62,13 +62,13 @@ ToolBar {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             Accessible.name: ToolTip.text
-            onClicked: state.refresh()
+            onClicked: reading.refresh()
         }
         Label {
             objectName: "ttsStatus"
             Layout.fillWidth: true
             Layout.leftMargin: 8
-            text: state.statusLine
+            text: reading.statusLine
             elide: Text.ElideRight
             maximumLineCount: 1
             color: "#5A524C"
@@ -80,7 +80,7 @@ ToolBar {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             Accessible.name: ToolTip.text
-            onClicked: state.openVoiceSettings()
+            onClicked: reading.openVoiceSettings()
         }
     }
 }

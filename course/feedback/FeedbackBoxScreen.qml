@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Course
+
+// The reports kept on this machine, newest first.
+Page {
+    id: screen
+
+    property StackView navigation
+
+    readonly property alias viewModel: box
+
+    function goBack() {
+        if (navigation && navigation.currentItem === screen)
+            navigation.pop()
+    }
+
+    FeedbackBoxViewModel {
+        id: box
+    }
+
+    Shortcut {
+        sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        enabled: screen.StackView.status === StackView.Active
+        onActivated: screen.goBack()
+    }
+
+    header: AppToolBar {
+        title: "我的反馈箱"
+        titleSize: 18
+        backButton: true
+        onBack: screen.goBack()
+    }
+
+    background: Rectangle {
+        color: AppPalette.background
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: box.loading
+        visible: running
+    }
+    Label {
+        anchors.centerIn: parent
+        visible: !box.loading && box.items.length === 0
+        text: "还没有提交过反馈"
+        color: "grey"
+        font.pixelSize: 15
+    }
+
+    ListView {
+        id: list
+        objectName: "feedbackList"
+        anchors.fill: parent
+        anchors.margins: 12
+        visible: box.items.length > 0
+        spacing: 10
+        model: box.items
+        focus: true
+        keyNavigationEnabled: true
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Pane {
+            id: card
+            required property var modelData
+            width: ListView.view.width
+            padding: 14
+            Accessible.role: Accessible.ListItem
+            Accessible.name: modelData.label + "，" + modelData.detail
+            background: Rectangle {
+                color: "#FBF7EE"
+                radius: 10
+                border.color: card.ListView.isCurrentItem && list.activeFocus ? AppPalette.primary : "#E8DEC8"
+            }
+
+            ColumnLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 6
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label {
+                        text: card.modelData.label
+                        color: "white"
+                        font.pixelSize: 12
+                        leftPadding: 8
+                        rightPadding: 8
+                        topPadding: 2
+                        bottomPadding: 2
+                        background: Rectangle {
+                            color: AppPalette.accent
+                            radius: 4
+                        }
+                    }
+                    Label {
+                        visible: card.modelData.lessonId !== ""
+                        text: card.modelData.lessonId
+                        color: "grey"
+                        font.pixelSize: 12
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        text: card.modelData.date
+                        color: "grey"
+                        font.pixelSize: 12
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: card.modelData.detail
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 15
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: card.modelData.quote !== ""
+                    text: "原文：" + card.modelData.quote
+                    wrapMode: Text.Wrap
+                    color: "grey"
+                    font.pixelSize: 13
+                }
+            }
+        }
+    }
+}
