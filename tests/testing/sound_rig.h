@@ -12,7 +12,8 @@
 // A private sound server with a null sink, and a speech-dispatcher that plays into it, both
 // in a runtime folder of their own, so a test hears what the real engine says without a
 // sound card or a desktop session. While the rig lives, this process talks to them: the
-// speech engine through SPEECHD_ADDRESS, captures through PULSE_SERVER.
+// speech engine through SPEECHD_ADDRESS (so start the rig before making the engine),
+// captures through PULSE_SERVER.
 class SoundRig {
 public:
     // Fails with the reason when PulseAudio or speech-dispatcher cannot start here.

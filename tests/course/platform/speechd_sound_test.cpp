@@ -192,6 +192,24 @@ private slots:
         QVERIFY(std::abs(*again / *standard - 1.0) < 0.1);
     }
 
+    void aRestartedServerIsReconnected() {
+        QVERIFY(awaitTask(m_engine->setPitch(1.5)));
+        QVERIFY(spoken(shortText));
+        QVERIFY(m_rig->stopSpeechDispatcher());
+        QVERIFY(m_rig->startSpeechDispatcher());
+        // The same engine speaks again, in Mandarin and at the pitch it was given.
+        const auto again = spoken(shortText);
+        QVERIFY2(again, "nothing was spoken after the restart");
+        const auto pitch = again->pitch();
+        QVERIFY(pitch);
+        // About 97 Hz at the normal pitch, half as much again at 1.5.
+        QVERIFY2(*pitch > 125, qPrintable(QString::number(*pitch)));
+        const auto first = again->firstAbove(loud);
+        const auto last = again->lastAbove(loud);
+        QVERIFY(first && last);
+        QVERIFY(double(*last - *first) / again->sampleRate > 10 * 0.2);
+    }
+
     void mandarinVoicesTellTheirGender() {
         const auto voices = awaitTask(m_engine->voices());
         QVERIFY2(voices, qPrintable(voices.error()));
