@@ -410,9 +410,15 @@ namespace {
 QString tidyLine(const QString& line) {
     static const QRegularExpression leading = ecma::regex(uR"(^[\s，,、；：！？。.;:!?]+)"_qs);
     static const QRegularExpression trailing = ecma::regex(uR"([\s，,、；：]+$)"_qs);
+    // Most lines start and end with neither; the patterns are anchored, so a look at the
+    // end characters spares them.
+    static const QString leadingMarks = u"，,、；：！？。.;:!?"_qs;
+    static const QString trailingMarks = u"，,、；："_qs;
     QString tidy = line;
-    tidy.remove(leading);
-    tidy.remove(trailing);
+    if (!tidy.isEmpty() && (maybeSpace(tidy.front()) || leadingMarks.contains(tidy.front())))
+        tidy.remove(leading);
+    if (!tidy.isEmpty() && (maybeSpace(tidy.back()) || trailingMarks.contains(tidy.back())))
+        tidy.remove(trailing);
     return tidy;
 }
 

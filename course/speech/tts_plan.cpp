@@ -19,7 +19,10 @@ QString cellsJoined(const QString& line) {
 QString cleanChunk(const QString& chunk) {
     static const QRegularExpression leadingMarks =
         ecma::regex(u"^[，。、；：！？）」』】）》]+"_qs);
+    static const QString marks = u"，。、；：！？）」』】）》"_qs;
     QString cleaned = trimText(chunk);
+    if (cleaned.isEmpty() || !marks.contains(cleaned.front()))
+        return cleaned;
     cleaned.remove(leadingMarks);
     return trimText(cleaned);
 }
@@ -51,7 +54,8 @@ QString buildSpeechText(const QString& text) {
         line.remove(u"**"_qs);
         if (line.contains(u'|'))
             line = cellsJoined(line);
-        line.replace(rules, u"，"_qs);
+        if (line.contains(u'─') || line.contains(u'━') || line.contains(u'═'))
+            line.replace(rules, u"，"_qs);
         if (!line.isEmpty())
             kept.append(line);
     }
