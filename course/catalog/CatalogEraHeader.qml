@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// An era's coloured header; tapping it folds or unfolds the era's lessons.
+// An era's coloured header; tapping it folds or unfolds the era's lessons. To a screen
+// reader it is a button, checked while the era is unfolded.
 ItemDelegate {
     id: header
 
@@ -19,6 +20,13 @@ ItemDelegate {
     leftPadding: 12
     rightPadding: 12
     background: null
+
+    Accessible.role: Accessible.Button
+    Accessible.name: eraName + "，" + lessonCount + " 课"
+    Accessible.description: folded ? "已收起" : "已展开"
+    Accessible.checkable: true
+    Accessible.checked: !folded
+    Accessible.onToggleAction: clicked()
 
     contentItem: Rectangle {
         implicitHeight: 52
@@ -40,12 +48,14 @@ ItemDelegate {
                 font.bold: true
                 elide: Text.ElideRight
                 Layout.fillWidth: true
+                Accessible.ignored: true
             }
             Label {
                 text: header.lessonCount + " 课"
                 color: "white"
                 opacity: 0.9
                 font.pixelSize: 14
+                Accessible.ignored: true
             }
             Image {
                 source: "icons/expand_more_white.svg"

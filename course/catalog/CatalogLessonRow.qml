@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// A lesson of the catalogue: its title, its name, and its reading time.
+// A lesson of the catalogue: its title, its name, and its reading time. To a screen reader
+// it is a button named by the title and the name.
 ItemDelegate {
     id: row
 
@@ -17,6 +18,11 @@ ItemDelegate {
     topPadding: 10
     bottomPadding: 10
 
+    Accessible.role: Accessible.Button
+    Accessible.name: name === "" ? title : title + "，" + name
+    // "12′" spoken as minutes.
+    Accessible.description: minutes === "" ? "" : minutes.slice(0, -1) + " 分钟"
+
     contentItem: RowLayout {
         spacing: 12
 
@@ -29,6 +35,7 @@ ItemDelegate {
                 text: row.title
                 font.pixelSize: 17
                 wrapMode: Text.Wrap
+                Accessible.ignored: true
             }
             Label {
                 Layout.fillWidth: true
@@ -38,6 +45,7 @@ ItemDelegate {
                 font.pixelSize: 13
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                Accessible.ignored: true
             }
         }
         Label {
@@ -45,6 +53,7 @@ ItemDelegate {
             text: row.minutes
             color: "grey"
             font.pixelSize: 14
+            Accessible.ignored: true
         }
     }
 }

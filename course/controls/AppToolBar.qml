@@ -33,18 +33,18 @@ ToolBar {
             Layout.rightMargin: 8
             spacing: 4
 
-            ToolButton {
+            IconButton {
                 objectName: "backButton"
                 visible: bar.backButton
                 icon.source: "icons/back.svg"
-                ToolTip.text: "返回"
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
+                text: "返回"
                 onClicked: bar.back()
             }
             Label {
                 Layout.fillWidth: true
                 text: bar.title
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font.pixelSize: bar.titleSize
                 font.bold: true
                 elide: Text.ElideRight

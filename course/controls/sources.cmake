@@ -7,4 +7,6 @@ course_subsystem(controls
         BarBox.qml
         ChoiceChip.qml
         FramedBox.qml
+        IconButton.qml
+        MessageBar.qml
 )

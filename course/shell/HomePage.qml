@@ -10,6 +10,8 @@ Page {
 
     readonly property alias viewModel: home
 
+    title: "青禾书堂"
+
     HomeViewModel {
         id: home
     }
@@ -27,14 +29,17 @@ Page {
         }
         Page {
             objectName: "lectureTab"
+            title: "讲席"
         }
         Page {
             objectName: "mineTab"
+            title: "我的"
         }
     }
 
     footer: TabBar {
         objectName: "tabBar"
+        Accessible.name: "主页标签"
         currentIndex: home.currentTab
         onCurrentIndexChanged: home.currentTab = currentIndex
         // Selected tab in the primary colour, the others in the accent.
