@@ -15,11 +15,17 @@ AbstractButton {
     topPadding: 6
     bottomPadding: 6
 
+    // A screen reader's actions choose the chip as a tap does; left to the default, they
+    // would flip the mark without storing the choice.
     Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
     Accessible.checked: checked
+    Accessible.onPressAction: clicked()
+    Accessible.onToggleAction: clicked()
 
     contentItem: Text {
         text: chip.text
+        Accessible.ignored: true
         font.pixelSize: 15
         color: chip.checked ? "white" : AppPalette.appBarText
         horizontalAlignment: Text.AlignHCenter

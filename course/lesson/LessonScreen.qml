@@ -12,6 +12,8 @@ Page {
 
     readonly property alias viewModel: lessonState
 
+    title: lessonState.title
+
     function goBack() {
         if (navigation && navigation.currentItem === screen)
             navigation.pop()
@@ -41,12 +43,10 @@ Page {
         Material.foreground: lessonState.ready && lessonState.style.night ? "#E6DFD0" : AppPalette.appBarText
         onBack: screen.goBack()
 
-        ToolButton {
+        IconButton {
             objectName: "readerSettingsButton"
             icon.source: "icons/text_size.svg"
-            ToolTip.text: "阅读设置"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
+            text: "阅读设置"
             onClicked: settingsSheet.open()
         }
     }
@@ -59,6 +59,8 @@ Page {
         anchors.centerIn: parent
         running: !lessonState.ready
         visible: running
+        Accessible.name: "正在加载"
+        Accessible.ignored: !visible
     }
 
     Loader {

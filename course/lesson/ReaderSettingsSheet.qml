@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Course
 
 // The reader settings: size, weight, theme and font, each a row of chips. Every choice is
-// stored at once; the lesson body follows when the sheet closes.
+// stored at once; the lesson body follows when the sheet closes. A choice that could not
+// be stored stays unmarked, and a message at the bottom of the sheet says so.
 Drawer {
     id: sheet
 
@@ -22,17 +23,22 @@ Drawer {
         anchors.margins: 16
         // A fresh sheet each time it opens, starting from the stored choices.
         active: sheet.visible
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "阅读设置"
         sourceComponent: ColumnLayout {
             spacing: 10
 
             ReaderSettingsViewModel {
                 id: settings
+                onWriteFailed: message => messageBar.show(message)
             }
 
             Label {
                 text: "阅读设置"
                 font.pixelSize: 18
                 font.bold: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Label {
                 Layout.fillWidth: true
@@ -68,12 +74,21 @@ Drawer {
                                 required property var modelData
                                 objectName: "chip_" + modelData.value
                                 text: modelData.label
+                                // The row's label gives the chip its context: "字号 大".
+                                Accessible.name: settingRow.modelData.label + " " + modelData.label
                                 checked: settings.marks[settingRow.modelData.key] === modelData.value
                                 onClicked: settings.choose(settingRow.modelData.key, modelData.value)
                             }
                         }
                     }
                 }
+            }
+            // Under the chips, so it never covers one; the sheet grows to hold it.
+            MessageBar {
+                id: messageBar
+                objectName: "readerSettingsMessage"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
             }
         }
     }
