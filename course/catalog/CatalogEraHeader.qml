@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // An era's coloured header; tapping it folds or unfolds the era's lessons. To a screen
-// reader it is a button, checked while the era is unfolded.
-ItemDelegate {
+// reader it is a button whose description says whether the era is unfolded (Qt 6.4 cannot
+// set the expanded state from QML, and a checkable button would be read as a check box).
+AbstractButton {
     id: header
 
     required property int index
@@ -14,19 +15,18 @@ ItemDelegate {
     required property color eraColor
     required property int lessonCount
     required property bool folded
+    property bool highlighted: false
 
     topPadding: 6
     bottomPadding: 6
     leftPadding: 12
     rightPadding: 12
-    background: null
+    focusPolicy: Qt.NoFocus
 
-    Accessible.role: Accessible.Button
     Accessible.name: eraName + "，" + lessonCount + " 课"
     Accessible.description: folded ? "已收起" : "已展开"
-    Accessible.checkable: true
-    Accessible.checked: !folded
-    Accessible.onToggleAction: clicked()
+    Accessible.onPressAction: clicked()
+    Accessible.ignored: !visible
 
     contentItem: Rectangle {
         implicitHeight: 52

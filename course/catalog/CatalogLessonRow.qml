@@ -4,7 +4,7 @@ import QtQuick.Layouts
 
 // A lesson of the catalogue: its title, its name, and its reading time. To a screen reader
 // it is a button named by the title and the name.
-ItemDelegate {
+AbstractButton {
     id: row
 
     required property int index
@@ -12,16 +12,23 @@ ItemDelegate {
     required property string title
     required property string name
     required property string minutes
+    property bool highlighted: false
 
     leftPadding: 28
     rightPadding: 24
     topPadding: 10
     bottomPadding: 10
+    focusPolicy: Qt.NoFocus
 
-    Accessible.role: Accessible.Button
     Accessible.name: name === "" ? title : title + "，" + name
     // "12′" spoken as minutes.
     Accessible.description: minutes === "" ? "" : minutes.slice(0, -1) + " 分钟"
+    Accessible.onPressAction: clicked()
+    Accessible.ignored: !visible
+
+    background: Rectangle {
+        color: row.down ? "#1F2B2622" : row.highlighted ? "#262F6F62" : row.hovered ? "#0F2B2622" : "transparent"
+    }
 
     contentItem: RowLayout {
         spacing: 12

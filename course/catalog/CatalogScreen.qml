@@ -16,6 +16,9 @@ Page {
     readonly property alias catalog: catalog
 
     title: "课程"
+    // Hidden behind another tab or page, the screen leaves the accessibility tree; so does
+    // each of its controls below (Qt 6.4 keeps hidden items in the tree otherwise).
+    Accessible.ignored: !visible
 
     function openLesson(row) {
         const lesson = catalog.lessonAt(row)
@@ -61,6 +64,7 @@ Page {
             bottomPadding: 10
             Accessible.name: placeholderText
             Accessible.searchEdit: true
+            Accessible.ignored: !visible
             // A filled field: a tinted ground, the primary colour around it while typing.
             background: Rectangle {
                 implicitHeight: 44
@@ -128,9 +132,13 @@ Page {
         keyNavigationEnabled: true
         highlightMoveDuration: 0
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "滚动课程目录"
+            Accessible.ignored: !visible
+        }
         Accessible.role: Accessible.List
         Accessible.name: catalog.searching ? "搜索结果" : "课程目录"
+        Accessible.ignored: !visible
 
         Keys.onReturnPressed: activate(currentIndex)
         Keys.onSpacePressed: activate(currentIndex)

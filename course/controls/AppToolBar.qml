@@ -17,6 +17,9 @@ ToolBar {
 
     signal back
 
+    // While its page is hidden, the bar and everything on it leave the accessibility tree
+    // (Qt 6.4 keeps hidden items in it otherwise).
+    Accessible.ignored: !visible
     Material.elevation: 0
     Material.background: AppPalette.background
     Material.foreground: AppPalette.appBarText
@@ -40,14 +43,17 @@ ToolBar {
                 text: "返回"
                 onClicked: bar.back()
             }
-            Label {
+            // A plain Text: the controls' Label would reset the heading role to a label's.
+            Text {
                 Layout.fillWidth: true
                 text: bar.title
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
+                color: bar.Material.foreground
                 font.pixelSize: bar.titleSize
                 font.bold: true
                 elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+                Accessible.ignored: !visible
             }
             RowLayout {
                 id: actionRow

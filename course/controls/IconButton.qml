@@ -10,4 +10,5 @@ ToolButton {
     ToolTip.delay: 500
     Accessible.name: text
     Accessible.ignored: !visible
+    Accessible.onPressAction: clicked()
 }

@@ -13,6 +13,7 @@ Page {
     readonly property alias viewModel: lessonState
 
     title: lessonState.title
+    Accessible.ignored: !visible
 
     function goBack() {
         if (navigation && navigation.currentItem === screen)

@@ -22,7 +22,14 @@ ListView {
     model: NativeReaderModel {
         lesson: reader.lesson
     }
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+        Accessible.name: "滚动课文"
+        Accessible.ignored: !visible
+    }
+    // The items built so far, as texts a screen reader reads in order.
+    Accessible.role: Accessible.List
+    Accessible.name: "课文"
+    Accessible.ignored: !visible
 
     // Keyboard reading: arrows by a line, pages by a screen.
     function scrollBy(delta) {

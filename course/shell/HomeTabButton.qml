@@ -7,4 +7,5 @@ TabButton {
     icon.width: 22
     icon.height: 22
     Accessible.onPressAction: TabBar.tabBar.setCurrentIndex(TabBar.index)
+    Accessible.ignored: !visible
 }
