@@ -26,8 +26,10 @@ AbstractButton {
     Accessible.onPressAction: clicked()
     Accessible.ignored: !visible
 
+    // Pressed darkest, then the keyboard's current row in the primary colour, then hover.
     background: Rectangle {
-        color: row.down ? "#1F2B2622" : row.highlighted ? "#262F6F62" : row.hovered ? "#0F2B2622" : "transparent"
+        color: row.down ? "#1F2B2622"
+                        : row.highlighted ? "#262F6F62" : row.hovered ? "#0F2B2622" : "transparent"
     }
 
     contentItem: RowLayout {

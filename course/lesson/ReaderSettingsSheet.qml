@@ -23,8 +23,6 @@ Drawer {
         anchors.margins: 16
         // A fresh sheet each time it opens, starting from the stored choices.
         active: sheet.visible
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "阅读设置"
         sourceComponent: ColumnLayout {
             spacing: 10
 
@@ -33,8 +31,12 @@ Drawer {
                 onWriteFailed: message => messageBar.show(message)
             }
 
-            Label {
+            // Names the sheet for a screen reader: Qt 6.4 names a drawer's node only from an
+            // Accessible.name set on the drawer itself, which it warns about on every load.
+            // A plain Text: the controls' Label would reset the heading role to a label's.
+            Text {
                 text: "阅读设置"
+                color: AppPalette.appBarText
                 font.pixelSize: 18
                 font.bold: true
                 Accessible.role: Accessible.Heading
