@@ -13,7 +13,9 @@ read or written. It then:
      action, finds the lesson's title in the tree, and no element of the catalogue under it;
   3. opens the reader settings through the button's action, walks the sheet, chooses a
      chip through its action and sees it marked, and closes the sheet with Escape;
-  4. goes back through the back button's action and finds the catalogue again.
+  4. goes back through the back button's action and finds the catalogue again;
+  5. switches to another tab and back through the tabs' actions; the catalogue leaves the
+     tree while its tab is hidden.
 
 Exit status 0 when all is well, 1 with a list of problems, 77 (CTest's skip) with the
 reason printed when the display, the bus or the AT-SPI bindings are not available here.
@@ -28,6 +30,13 @@ import tempfile
 import time
 
 SKIP = 77
+
+try:
+    from gi.repository import GLib
+    # What reading an element raises when it left the tree while it was being read.
+    GONE = (GLib.GError,)
+except ImportError:
+    GONE = ()
 
 # Roles a user operates; each must have a name.
 INTERACTIVE_ROLES = {
@@ -154,8 +163,16 @@ def action_names(node):
 
 
 def descendants(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
+    """Every element under the node; those that leave the tree meanwhile are skipped."""
+    try:
+        count = node.childCount
+    except GONE:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except GONE:
+            continue
         if child is None:
             continue
         yield child
@@ -169,14 +186,17 @@ def walk(app, screen, hidden=()):
         print(f"--- {screen}\n" + "\n".join(outline(app)))
     found = Walk(screen)
     for node in descendants(app):
+        try:
+            role = node.getRoleName()
+            name = (node.name or "").strip()
+            parent = node.parent
+            where = f"{parent.getRoleName()} '{parent.name}'" if parent else "?"
+        except GONE:
+            continue
         found.elements += 1
-        role = node.getRoleName()
-        name = (node.name or "").strip()
         if role in INTERACTIVE_ROLES:
             found.interactive += 1
             if not name:
-                parent = node.parent
-                where = f"{parent.getRoleName()} '{parent.name}'" if parent else "?"
                 found.problems.append(f"{screen}: unnamed {role} in {where}")
         if name and name in hidden:
             found.problems.append(f"{screen}: '{name}' of a screen out of sight is in the tree")
@@ -190,13 +210,19 @@ def walk(app, screen, hidden=()):
 def outline(node, depth=0):
     """The tree as indented lines of role, name and states, for a failure report."""
     lines = []
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
+    try:
+        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except GONE:
+        return lines
+    for child in children:
         if child is None:
             continue
-        states = ",".join(sorted(state_names(child)))
-        lines.append(f"{'  ' * depth}[{child.getRoleName()}] '{child.name}' {states} "
-                     f"{action_names(child)}")
+        try:
+            states = ",".join(sorted(state_names(child)))
+            lines.append(f"{'  ' * depth}[{child.getRoleName()}] '{child.name}' {states} "
+                         f"{action_names(child)}")
+        except GONE:
+            continue
         lines.extend(outline(child, depth + 1))
     return lines
 
@@ -209,8 +235,11 @@ def fail_with_tree(app, message):
 
 def find(app, predicate):
     for node in descendants(app):
-        if predicate(node):
-            return node
+        try:
+            if predicate(node):
+                return node
+        except GONE:
+            continue
     return None
 
 
@@ -235,12 +264,17 @@ class ActionMissing(Exception):
 
 def do_action(node, wanted):
     """Performs the first of the wanted actions that the element offers."""
-    names = action_names(node)
-    for name in wanted:
-        if name in names:
-            return node.queryAction().doAction(names.index(name))
-    raise ActionMissing(f"{node.getRoleName()} '{node.name}' offers none of the actions "
-                        f"{wanted}, only {names}")
+    if node is None:
+        raise ActionMissing(f"no element to perform {wanted} on")
+    try:
+        names = action_names(node)
+        for name in wanted:
+            if name in names:
+                return node.queryAction().doAction(names.index(name))
+        raise ActionMissing(f"{node.getRoleName()} '{node.name}' offers none of the actions "
+                            f"{wanted}, only {names}")
+    except GONE as error:
+        raise ActionMissing(f"the element left the tree before {wanted}: {error}")
 
 
 def is_era_header(node):
@@ -363,6 +397,20 @@ def run_inside(program):
             problems.append("back: the back button's action did not return to the catalogue")
         else:
             walks.append(walk(app, "home again", hidden=("返回", "阅读设置", "课文")))
+
+        # 5. Another tab and back, by the tabs' actions: the catalogue leaves the tree.
+        def tab(name):
+            return find(app, lambda n: n.getRoleName() == "page tab" and n.name == name
+                        and n.parent is not None and n.parent.getRoleName() == "page tab list")
+
+        do_action(tab("我的"), ["Press"])
+        if not wait_for(lambda: find(app, lambda n: n.name == era_name) is None, 20):
+            problems.append("tabs: the course tab's eras stay in the tree behind '我的'")
+        else:
+            walks.append(walk(app, "tab 我的", hidden=(era_name, "搜索课名 / 人物")))
+        do_action(tab("课程"), ["Press"])
+        if eventually(app, lambda n: n.name == era_name and "showing" in state_names(n)) is None:
+            problems.append("tabs: pressing '课程' did not bring the catalogue back")
     except ActionMissing as error:
         problems.append(str(error))
     finally:
