@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// An era's coloured header; tapping it folds or unfolds the era's lessons.
-ItemDelegate {
+// An era's coloured header; tapping it folds or unfolds the era's lessons. To a screen
+// reader it is a button whose description says whether the era is unfolded (Qt 6.4 cannot
+// set the expanded state from QML, and a checkable button would be read as a check box).
+AbstractButton {
     id: header
 
     required property int index
@@ -13,12 +15,18 @@ ItemDelegate {
     required property color eraColor
     required property int lessonCount
     required property bool folded
+    property bool highlighted: false
 
     topPadding: 6
     bottomPadding: 6
     leftPadding: 12
     rightPadding: 12
-    background: null
+    focusPolicy: Qt.NoFocus
+
+    Accessible.name: eraName + "，" + lessonCount + " 课"
+    Accessible.description: folded ? "已收起" : "已展开"
+    Accessible.onPressAction: clicked()
+    Accessible.ignored: !visible
 
     contentItem: Rectangle {
         implicitHeight: 52
@@ -40,12 +48,14 @@ ItemDelegate {
                 font.bold: true
                 elide: Text.ElideRight
                 Layout.fillWidth: true
+                Accessible.ignored: true
             }
             Label {
                 text: header.lessonCount + " 课"
                 color: "white"
                 opacity: 0.9
                 font.pixelSize: 14
+                Accessible.ignored: true
             }
             Image {
                 source: "icons/expand_more_white.svg"

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// A lesson of the catalogue: its title, its name, and its reading time.
-ItemDelegate {
+// A lesson of the catalogue: its title, its name, and its reading time. To a screen reader
+// it is a button named by the title and the name.
+AbstractButton {
     id: row
 
     required property int index
@@ -11,11 +12,25 @@ ItemDelegate {
     required property string title
     required property string name
     required property string minutes
+    property bool highlighted: false
 
     leftPadding: 28
     rightPadding: 24
     topPadding: 10
     bottomPadding: 10
+    focusPolicy: Qt.NoFocus
+
+    Accessible.name: name === "" ? title : title + "，" + name
+    // "12′" spoken as minutes.
+    Accessible.description: minutes === "" ? "" : minutes.slice(0, -1) + " 分钟"
+    Accessible.onPressAction: clicked()
+    Accessible.ignored: !visible
+
+    // Pressed darkest, then the keyboard's current row in the primary colour, then hover.
+    background: Rectangle {
+        color: row.down ? "#1F2B2622"
+                        : row.highlighted ? "#262F6F62" : row.hovered ? "#0F2B2622" : "transparent"
+    }
 
     contentItem: RowLayout {
         spacing: 12
@@ -29,6 +44,7 @@ ItemDelegate {
                 text: row.title
                 font.pixelSize: 17
                 wrapMode: Text.Wrap
+                Accessible.ignored: true
             }
             Label {
                 Layout.fillWidth: true
@@ -38,6 +54,7 @@ ItemDelegate {
                 font.pixelSize: 13
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                Accessible.ignored: true
             }
         }
         Label {
@@ -45,6 +62,7 @@ ItemDelegate {
             text: row.minutes
             color: "grey"
             font.pixelSize: 14
+            Accessible.ignored: true
         }
     }
 }

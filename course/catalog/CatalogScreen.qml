@@ -15,6 +15,11 @@ Page {
 
     readonly property alias catalog: catalog
 
+    title: "课程"
+    // Hidden behind another tab or page, the screen leaves the accessibility tree; so does
+    // each of its controls below (Qt 6.4 keeps hidden items in the tree otherwise).
+    Accessible.ignored: !visible
+
     function openLesson(row) {
         const lesson = catalog.lessonAt(row)
         if (lesson && navigation)
@@ -39,13 +44,11 @@ Page {
     header: AppToolBar {
         title: "青禾书堂"
 
-        ToolButton {
+        IconButton {
             objectName: "foldAllButton"
             visible: catalog.indexed
             icon.source: catalog.allFolded ? "icons/unfold_more.svg" : "icons/unfold_less.svg"
-            ToolTip.text: catalog.allFolded ? "全部展开" : "全部收起"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
+            text: catalog.allFolded ? "全部展开" : "全部收起"
             onClicked: catalog.toggleAll()
         }
 
@@ -59,6 +62,9 @@ Page {
             leftPadding: 40
             topPadding: 10
             bottomPadding: 10
+            Accessible.name: placeholderText
+            Accessible.searchEdit: true
+            Accessible.ignored: !visible
             // A filled field: a tinted ground, the primary colour around it while typing.
             background: Rectangle {
                 implicitHeight: 44
@@ -81,51 +87,43 @@ Page {
         }
     }
 
-    BusyIndicator {
+    // Only the body of the current state exists, so a screen reader finds nothing that is
+    // not shown.
+    Loader {
+        objectName: "loadingIndicator"
         anchors.centerIn: parent
-        running: screen.course.status === PendingCourse.Loading
-        visible: running
+        active: catalog.bodyState === CatalogModel.Loading
+        sourceComponent: BusyIndicator {
+            running: true
+            Accessible.name: "正在加载课程"
+        }
     }
 
-    ColumnLayout {
+    Loader {
         objectName: "loadFailed"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 520)
-        visible: screen.course.status === PendingCourse.Failed
-        spacing: 8
-
-        Image {
-            Layout.alignment: Qt.AlignHCenter
-            source: "icons/error_accent.svg"
-            sourceSize: Qt.size(40, 40)
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "课程数据加载失败"
-            font.pixelSize: 17
-        }
-        Label {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: screen.course.error
-            color: "grey"
-            font.pixelSize: 13
+        active: catalog.bodyState === CatalogModel.Failed
+        sourceComponent: CatalogLoadFailed {
+            error: screen.course.error
         }
     }
 
-    Label {
+    Loader {
+        objectName: "noMatch"
         anchors.centerIn: parent
-        visible: catalog.noMatch
-        text: "没有找到匹配的课文"
-        color: "grey"
+        active: catalog.bodyState === CatalogModel.NoMatch
+        sourceComponent: Label {
+            text: "没有找到匹配的课文"
+            color: "grey"
+        }
     }
 
     ListView {
         id: lessons
         objectName: "catalogList"
         anchors.fill: parent
-        visible: screen.course.status === PendingCourse.Ready && !catalog.noMatch
+        visible: catalog.bodyState === CatalogModel.List
         model: catalog
         clip: true
         spacing: 0
@@ -134,7 +132,13 @@ Page {
         keyNavigationEnabled: true
         highlightMoveDuration: 0
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: "滚动课程目录"
+            Accessible.ignored: !visible
+        }
+        Accessible.role: Accessible.List
+        Accessible.name: catalog.searching ? "搜索结果" : "课程目录"
+        Accessible.ignored: !visible
 
         Keys.onReturnPressed: activate(currentIndex)
         Keys.onSpacePressed: activate(currentIndex)

@@ -37,8 +37,8 @@ void CatalogModel::setCourse(PendingCourse* course) {
         disconnect(m_course, nullptr, this, nullptr);
     m_course = course;
     if (m_course) {
-        connect(m_course, &PendingCourse::settled, this, &CatalogModel::indexCourse);
-        indexCourse();
+        connect(m_course, &PendingCourse::settled, this, &CatalogModel::onCourseSettled);
+        onCourseSettled();
     }
     emit courseChanged();
 }
@@ -51,6 +51,21 @@ void CatalogModel::setQuery(const QString& query) {
     emit queryChanged();
     if (normalizedQuery(m_query) != before)
         reset(searching() ? searchRows() : foldedRows());
+}
+
+void CatalogModel::onCourseSettled() {
+    if (m_course && m_course->status() == PendingCourse::Status::Failed)
+        emit rowsRebuilt();
+    else
+        indexCourse();
+}
+
+CatalogModel::BodyState CatalogModel::bodyState() const {
+    if (m_course && m_course->status() == PendingCourse::Status::Failed)
+        return Failed;
+    if (!isIndexed())
+        return Loading;
+    return noMatch() ? NoMatch : List;
 }
 
 void CatalogModel::indexCourse() {

@@ -30,6 +30,7 @@ class APP_EXPORT CatalogModel : public QAbstractListModel {
     Q_PROPERTY(bool allFolded READ allFolded NOTIFY rowsRebuilt)
     Q_PROPERTY(bool searching READ searching NOTIFY rowsRebuilt)
     Q_PROPERTY(bool noMatch READ noMatch NOTIFY rowsRebuilt)
+    Q_PROPERTY(BodyState bodyState READ bodyState NOTIFY rowsRebuilt)
 
 public:
     enum Role {
@@ -45,6 +46,11 @@ public:
     };
     Q_ENUM(Role)
 
+    // What the body shows. Loading and a failed load win over the search: typing into the
+    // field then changes nothing on screen.
+    enum BodyState { Loading, Failed, NoMatch, List };
+    Q_ENUM(BodyState)
+
     explicit CatalogModel(QObject* parent = nullptr);
 
     PendingCourse* course() const { return m_course; }
@@ -55,7 +61,8 @@ public:
     bool isIndexed() const { return m_indexed != nullptr; }
     bool allFolded() const;
     bool searching() const { return !normalizedQuery(m_query).isEmpty(); }
-    bool noMatch() const { return searching() && m_shown.isEmpty(); }
+    bool noMatch() const { return isIndexed() && searching() && m_shown.isEmpty(); }
+    BodyState bodyState() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -77,6 +84,7 @@ private:
         const Lesson* lesson = nullptr;
     };
 
+    void onCourseSettled();
     void indexCourse();
     QList<Row> foldedRows() const;
     QList<Row> searchRows() const;

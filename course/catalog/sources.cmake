@@ -5,5 +5,6 @@ course_subsystem(catalog
     QML
         CatalogEraHeader.qml
         CatalogLessonRow.qml
+        CatalogLoadFailed.qml
         CatalogScreen.qml
 )

@@ -17,6 +17,9 @@ ToolBar {
 
     signal back
 
+    // While its page is hidden, the bar and everything on it leave the accessibility tree
+    // (Qt 6.4 keeps hidden items in it otherwise).
+    Accessible.ignored: !visible
     Material.elevation: 0
     Material.background: AppPalette.background
     Material.foreground: AppPalette.appBarText
@@ -33,21 +36,24 @@ ToolBar {
             Layout.rightMargin: 8
             spacing: 4
 
-            ToolButton {
+            IconButton {
                 objectName: "backButton"
                 visible: bar.backButton
                 icon.source: "icons/back.svg"
-                ToolTip.text: "返回"
-                ToolTip.visible: hovered
-                ToolTip.delay: 500
+                text: "返回"
                 onClicked: bar.back()
             }
-            Label {
+            // A plain Text: the controls' Label would reset the heading role to a label's.
+            Text {
                 Layout.fillWidth: true
                 text: bar.title
+                color: bar.Material.foreground
                 font.pixelSize: bar.titleSize
                 font.bold: true
                 elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+                Accessible.ignored: !visible
             }
             RowLayout {
                 id: actionRow

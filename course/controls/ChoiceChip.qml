@@ -1,22 +1,28 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Course
 
 // A choice chip: one of a row of choices, marked when chosen. The mark follows `checked`,
-// which the owner sets once the choice has been stored.
-AbstractButton {
+// which the owner sets once the choice has been stored; a tap only asks for it. To a
+// screen reader it is a radio button, and its press and toggle actions ask as a tap does.
+T.RadioButton {
     id: chip
 
     checkable: false
+    autoExclusive: false
     focusPolicy: Qt.StrongFocus
     leftPadding: 14
     rightPadding: 14
     topPadding: 6
     bottomPadding: 6
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
+    indicator: null
 
-    Accessible.role: Accessible.RadioButton
-    Accessible.checked: checked
+    Accessible.onPressAction: clicked()
+    Accessible.onToggleAction: clicked()
 
     contentItem: Text {
         text: chip.text
@@ -24,6 +30,7 @@ AbstractButton {
         color: chip.checked ? "white" : AppPalette.appBarText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
     }
 
     background: Rectangle {

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// A message at the bottom of a screen, with an optional action. A timed message hides
-// itself; a persistent one stays until the user acts on it or closes it. A new message
-// replaces the one shown.
+// A message at the bottom of a screen or sheet, with an optional action. A timed message
+// hides itself (after the toolkit's default time unless told otherwise); a persistent one
+// stays until the user acts on it or closes it. A new message replaces the one shown.
+// Screen readers hear it as an alert.
 Pane {
     id: bar
 
@@ -32,6 +33,7 @@ Pane {
     }
 
     visible: false
+    z: 10
     padding: 12
     leftPadding: 16
     Material.background: "#323232"
@@ -39,6 +41,7 @@ Pane {
     Material.elevation: 6
     Accessible.role: Accessible.AlertMessage
     Accessible.name: text
+    Accessible.ignored: !visible
 
     Timer {
         id: hideTimer
@@ -56,10 +59,13 @@ Pane {
             text: bar.text
             wrapMode: Text.Wrap
             color: "white"
+            Accessible.ignored: true
         }
         Button {
             objectName: "messageAction"
             visible: bar.actionText !== ""
+            Accessible.ignored: !visible
+            Accessible.onPressAction: clicked()
             flat: true
             text: bar.actionText
             Material.foreground: "#F2B38F"
@@ -78,6 +84,8 @@ Pane {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             Accessible.name: "关闭"
+            Accessible.ignored: !visible
+            Accessible.onPressAction: clicked()
             onClicked: bar.hide()
         }
     }

@@ -9,5 +9,6 @@ course_subsystem(controls
         ChoiceChip.qml
         FeedbackSheet.qml
         FramedBox.qml
+        IconButton.qml
         MessageBar.qml
 )

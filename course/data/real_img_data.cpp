@@ -3,16 +3,32 @@
 #include "data/reader.h"
 #include "platform/platform.h"
 
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
 namespace {
+
+// Tells the readers that asked while the one load of the run was under way that it is done.
+class LoadFinished : public QObject {
+    Q_OBJECT
+signals:
+    void finished();
+};
 
 struct Data {
     Json objects = Json::object();
     Json insets = Json::object();
     bool started = false;
+    bool finished = false;
 };
 
 Data& data() {
     static Data instance;
+    return instance;
+}
+
+LoadFinished& loadFinished() {
+    static LoadFinished instance;
     return instance;
 }
 
@@ -30,13 +46,21 @@ QCoro::Task<> RealImgData::ensureLoaded() {
 }
 
 QCoro::Task<> RealImgData::ensureLoaded(std::shared_ptr<const AssetBundle> assets) {
-    if (data().started)
+    if (data().finished)
         co_return;
+    if (data().started) {
+        co_await qCoro(&loadFinished(), &LoadFinished::finished);
+        co_return;
+    }
     data().started = true;
+    // Read on a later turn of the event loop: the lesson body is drawn first and redrawn
+    // with its insets when they are there.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     const auto text = assets->readText(QStringLiteral("assets/reader/realimg-data.js"));
     if (text)
         loadFromString(text.value());
-    co_return;
+    data().finished = true;
+    emit loadFinished().finished();
 }
 
 void RealImgData::loadFromString(const QString& text) {
@@ -95,3 +119,5 @@ std::optional<ArtefactInset> findInset(const QString& lessonId, int sectionIndex
         jsonText(member(*artefact, "note")),
     };
 }
+
+#include "real_img_data.moc"

@@ -12,7 +12,9 @@
 // The artefacts shown under lesson sections, read once per run from realimg-data.js.
 class APP_EXPORT RealImgData {
 public:
-    // Loads the data unless a load was started before; errors leave it empty, unreported.
+    // Loads the data unless a load was started before, on a later turn of the event loop;
+    // a request made while the load is under way completes with it. Errors leave the data
+    // empty, unreported, and are not tried again.
     static QCoro::Task<> ensureLoaded(std::shared_ptr<const AssetBundle> assets);
     static QCoro::Task<> ensureLoaded();
     static void loadFromString(const QString& text);

@@ -11,6 +11,10 @@ Page {
 
     readonly property alias viewModel: box
 
+    title: "我的反馈箱"
+    // Pages under the current one stay out of the accessibility tree.
+    Accessible.ignored: !visible
+
     function goBack() {
         if (navigation && navigation.currentItem === screen)
             navigation.pop()
@@ -41,10 +45,13 @@ Page {
         anchors.centerIn: parent
         running: box.loading
         visible: running
+        Accessible.name: "正在加载"
+        Accessible.ignored: !visible
     }
     Label {
         anchors.centerIn: parent
         visible: !box.loading && box.items.length === 0
+        Accessible.ignored: !visible
         text: "还没有提交过反馈"
         color: "grey"
         font.pixelSize: 15

@@ -16,4 +16,8 @@ Text {
     lineHeightMode: Text.FixedHeight
     lineHeight: readerStyle.lineHeight(scale)
     verticalAlignment: Text.AlignVCenter
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: marked ? Accessible.stripHtml(text) : text
+    Accessible.ignored: !visible || text === ""
 }

@@ -24,6 +24,7 @@ Item {
             text: block.item.title
             bold: true
             scale: 1.55
+            Accessible.role: Accessible.Heading
         }
         BodyText {
             Layout.fillWidth: true

@@ -13,6 +13,9 @@ Page {
 
     readonly property alias viewModel: lessonState
 
+    title: lessonState.title
+    Accessible.ignored: !visible
+
     function goBack() {
         if (navigation && navigation.currentItem === screen)
             navigation.pop()
@@ -44,30 +47,22 @@ Page {
         Material.foreground: lessonState.ready && lessonState.style.night ? "#E6DFD0" : AppPalette.appBarText
         onBack: screen.goBack()
 
-        ToolButton {
+        IconButton {
             objectName: "readerSettingsButton"
             icon.source: "icons/text_size.svg"
-            ToolTip.text: "阅读设置"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
+            text: "阅读设置"
             onClicked: settingsSheet.open()
         }
-        ToolButton {
+        IconButton {
             objectName: "noteButton"
             icon.source: "icons/note_edit.svg"
-            ToolTip.text: "笔记"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            Accessible.name: ToolTip.text
+            text: "笔记"
             onClicked: lessonState.openNote()
         }
-        ToolButton {
+        IconButton {
             objectName: "feedbackButton"
             icon.source: "icons/warning.svg"
-            ToolTip.text: "反馈问题"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            Accessible.name: ToolTip.text
+            text: "反馈问题"
             onClicked: feedbackSheet.show(lessonState.lessonId)
         }
     }
@@ -80,6 +75,8 @@ Page {
         anchors.centerIn: parent
         running: !lessonState.ready
         visible: running
+        Accessible.name: "正在加载"
+        Accessible.ignored: !visible
     }
 
     ColumnLayout {

@@ -22,12 +22,48 @@ ListView {
     model: NativeReaderModel {
         lesson: reader.lesson
     }
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+        Accessible.name: "滚动课文"
+        Accessible.ignored: !visible
+    }
+    // The items built so far, as texts a screen reader reads in order.
+    Accessible.role: Accessible.List
+    Accessible.name: "课文"
+    Accessible.ignored: !visible
 
     // Keyboard reading: arrows by a line, pages by a screen.
     function scrollBy(delta) {
-        contentY = Math.max(originY - topMargin,
-                            Math.min(contentY + delta, originY + contentHeight - height + bottomMargin))
+        endFramesLeft = 0
+        contentY = Math.max(originY - topMargin, Math.min(contentY + delta, endY()))
+    }
+    function endY() {
+        return Math.max(originY - topMargin, originY + contentHeight - height + bottomMargin)
+    }
+    // The last item in sight, then the view's end, bottom margin included.
+    function jumpToEnd() {
+        positionViewAtEnd()
+        contentY = endY()
+    }
+
+    // Items are built and measured only as they come into view, so a jump to the end first
+    // lands on estimated heights, and the items built on the way settle their heights in the
+    // next frame. The jump is repeated after each frame until it no longer moves the view
+    // (a few frames; bounded, and given up as soon as the reader scrolls).
+    property int endFramesLeft: 0
+    function scrollToEnd() {
+        jumpToEnd()
+        endFramesLeft = 30
+    }
+    onMovementStarted: endFramesLeft = 0
+    Connections {
+        target: reader.Window.window
+        enabled: reader.endFramesLeft > 0
+        function onAfterAnimating() {
+            const before = Qt.point(reader.contentY, reader.contentHeight)
+            reader.jumpToEnd()
+            const moved = reader.contentY !== before.x || reader.contentHeight !== before.y
+            reader.endFramesLeft = moved ? reader.endFramesLeft - 1 : 0
+        }
     }
     Keys.onUpPressed: scrollBy(-40)
     Keys.onDownPressed: scrollBy(40)
@@ -39,10 +75,12 @@ ListView {
                             scrollBy(-height * 0.9)
                             event.accepted = true
                         } else if (event.key === Qt.Key_Home) {
+                            endFramesLeft = 0
                             positionViewAtBeginning()
+                            contentY = originY - topMargin // the top margin too
                             event.accepted = true
                         } else if (event.key === Qt.Key_End) {
-                            positionViewAtEnd()
+                            scrollToEnd()
                             event.accepted = true
                         }
                     }

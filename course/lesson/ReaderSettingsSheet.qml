@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Course
 
 // The reader settings: size, weight, theme and font, each a row of chips. Every choice is
-// stored at once; the lesson body follows when the sheet closes.
+// stored at once; the lesson body follows when the sheet closes. A choice that could not
+// be stored stays unmarked, and a message at the bottom of the sheet says so.
 Drawer {
     id: sheet
 
@@ -27,12 +28,19 @@ Drawer {
 
             ReaderSettingsViewModel {
                 id: settings
+                onWriteFailed: message => messageBar.show(message)
             }
 
-            Label {
+            // Names the sheet for a screen reader: Qt 6.4 names a drawer's node only from an
+            // Accessible.name set on the drawer itself, which it warns about on every load.
+            // A plain Text: the controls' Label would reset the heading role to a label's.
+            Text {
                 text: "阅读设置"
+                color: AppPalette.appBarText
                 font.pixelSize: 18
                 font.bold: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Label {
                 Layout.fillWidth: true
@@ -68,12 +76,21 @@ Drawer {
                                 required property var modelData
                                 objectName: "chip_" + modelData.value
                                 text: modelData.label
+                                // The row's label gives the chip its context: "字号 大".
+                                Accessible.name: settingRow.modelData.label + " " + modelData.label
                                 checked: settings.marks[settingRow.modelData.key] === modelData.value
                                 onClicked: settings.choose(settingRow.modelData.key, modelData.value)
                             }
                         }
                     }
                 }
+            }
+            // Under the chips, so it never covers one; the sheet grows to hold it.
+            MessageBar {
+                id: messageBar
+                objectName: "readerSettingsMessage"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
             }
         }
     }

@@ -10,6 +10,7 @@ FramedBox {
     required property ReaderStyle readerStyle
     required property var inset
 
+    objectName: "realInset"
     fill: readerStyle.warmFill
     frame: readerStyle.warmBorder
 

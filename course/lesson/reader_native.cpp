@@ -159,11 +159,54 @@ QList<TextPiece> markupPieces(const QString& text, bool baseBold) {
     return pieces;
 }
 
+namespace {
+
+// Escapes text for the rich-text subset, which collapses every run of white space into one
+// plain space and drops it at the start of a line. A space stays a plain space (a place to
+// break the line) only after a visible character; any other space becomes non-breaking, and
+// other white space, such as the ideographic space that indents Chinese text, is written
+// as its character number.
+void appendEscaped(QString& html, const QString& text, bool& lineStartOrSpace) {
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            html += u"<br>"_qs;
+            lineStartOrSpace = true;
+        } else if (c == u' ') {
+            html += lineStartOrSpace ? u"&nbsp;"_qs : u" "_qs;
+            lineStartOrSpace = true;
+        } else if (c.isSpace()) {
+            html += u"&#"_qs + QString::number(c.unicode()) + u';';
+            lineStartOrSpace = true;
+        } else if (c == u'<') {
+            html += u"&lt;"_qs;
+            lineStartOrSpace = false;
+        } else if (c == u'>') {
+            html += u"&gt;"_qs;
+            lineStartOrSpace = false;
+        } else if (c == u'&') {
+            html += u"&amp;"_qs;
+            lineStartOrSpace = false;
+        } else if (c == u'"') {
+            html += u"&quot;"_qs;
+            lineStartOrSpace = false;
+        } else {
+            html += c;
+            lineStartOrSpace = false;
+        }
+    }
+}
+
+} // namespace
+
 QString markupHtml(const QString& text, bool baseBold) {
     QString html;
+    bool lineStartOrSpace = true;
     for (const TextPiece& piece : markupPieces(text, baseBold)) {
-        const QString escaped = piece.text.toHtmlEscaped().replace(u'\n', u"<br>"_qs);
-        html += piece.bold ? u"<b>"_qs + escaped + u"</b>"_qs : escaped;
+        if (piece.bold)
+            html += u"<b>"_qs;
+        appendEscaped(html, piece.text, lineStartOrSpace);
+        if (piece.bold)
+            html += u"</b>"_qs;
     }
     return html;
 }

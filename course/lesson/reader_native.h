@@ -50,5 +50,5 @@ struct APP_EXPORT TextPiece {
 // tag is removed.
 APP_EXPORT QList<TextPiece> markupPieces(const QString& text, bool baseBold = false);
 // The pieces as the rich-text subset the screens draw: escaped, bold runs in <b>, line
-// breaks as <br>.
+// breaks as <br>, and every space kept as wide as in the text.
 APP_EXPORT QString markupHtml(const QString& text, bool baseBold = false);

@@ -118,11 +118,20 @@ QVariantList ReaderSettingsViewModel::rows() const {
     return rows;
 }
 
+QString ReaderSettingsViewModel::notSavedMessage(const QString& key) {
+    for (const ReaderSetting& setting : readerSettings()) {
+        if (key == QLatin1String(setting.key))
+            return QString::fromUtf8(setting.label) + u"设置没能保存，请再试一次"_qs;
+    }
+    return u"设置没能保存，请再试一次"_qs;
+}
+
 void ReaderSettingsViewModel::choose(const QString& key, const QString& value) {
     const auto written = m_store->set(key, value);
     if (!written) {
+        // The store's reason is for the console; the reader hears what it means for them.
         qWarning().noquote() << "Reader setting not saved: " + written.error();
-        emit writeFailed(written.error());
+        emit writeFailed(notSavedMessage(key));
         return;
     }
     m_marks.insert(key, value);

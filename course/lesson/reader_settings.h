@@ -110,7 +110,11 @@ public:
     QVariantList rows() const;
     QVariantMap marks() const { return m_marks; }
 
+    // Stores the choice and marks it; a failed write leaves the mark as it was and says so.
     Q_INVOKABLE void choose(const QString& key, const QString& value);
+
+    // What the sheet tells the reader when the setting under the key could not be stored.
+    static QString notSavedMessage(const QString& key);
 
 signals:
     void marksChanged();

@@ -16,6 +16,8 @@ ItemDelegate {
     text: title
     Accessible.name: title
     Accessible.description: subtitle
+    Accessible.ignored: !visible
+    Accessible.onPressAction: clicked()
 
     background: Rectangle {
         color: card.down ? "#EFE6D2" : card.hovered || card.visualFocus ? "#F3ECDD" : "#FBF7EE"

@@ -12,6 +12,10 @@ Page {
 
     readonly property alias viewModel: notes
 
+    title: "我的笔记"
+    // Pages under the current one stay out of the accessibility tree.
+    Accessible.ignored: !visible
+
     function goBack() {
         if (navigation && navigation.currentItem === screen)
             navigation.pop()
@@ -42,6 +46,7 @@ Page {
     Label {
         anchors.centerIn: parent
         visible: notes.rows.length === 0
+        Accessible.ignored: !visible
         text: "还没有写过笔记"
         color: "grey"
         font.pixelSize: 15

@@ -10,6 +10,10 @@ Page {
 
     readonly property alias viewModel: home
 
+    title: "青禾书堂"
+    // Under a lesson screen, the home page and its tabs leave the accessibility tree.
+    Accessible.ignored: !visible
+
     HomeViewModel {
         id: home
     }
@@ -27,16 +31,22 @@ Page {
         }
         Page {
             objectName: "lectureTab"
+            title: "讲席"
+            Accessible.ignored: !visible
         }
         MyScreen {
             objectName: "mineTab"
             course: home.course
             navigation: page.StackView.view
+            title: "我的"
+            Accessible.ignored: !visible
         }
     }
 
     footer: TabBar {
         objectName: "tabBar"
+        Accessible.name: "主页标签"
+        Accessible.ignored: !visible
         currentIndex: home.currentTab
         onCurrentIndexChanged: home.currentTab = currentIndex
         // Selected tab in the primary colour, the others in the accent.

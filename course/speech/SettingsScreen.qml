@@ -12,6 +12,10 @@ Page {
 
     readonly property alias viewModel: settings
 
+    title: "设置"
+    // Pages under the current one stay out of the accessibility tree.
+    Accessible.ignored: !visible
+
     function goBack() {
         if (navigation && navigation.currentItem === screen)
             navigation.pop()

@@ -34,34 +34,25 @@ ToolBar {
         anchors.fill: parent
         spacing: 0
 
-        ToolButton {
+        IconButton {
             objectName: "ttsMain"
             icon.source: reading.reading ? "icons/pause.svg" : "icons/play.svg"
             icon.color: AppPalette.primary
-            ToolTip.text: reading.mainTip
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            Accessible.name: reading.mainTip
+            text: reading.mainTip
             onClicked: reading.pressMain()
         }
-        ToolButton {
+        IconButton {
             objectName: "ttsStop"
             visible: reading.active
             icon.source: "icons/stop.svg"
             icon.color: AppPalette.primary
-            ToolTip.text: "停止朗读"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            Accessible.name: ToolTip.text
+            text: "停止朗读"
             onClicked: reading.stop()
         }
-        ToolButton {
+        IconButton {
             objectName: "ttsRefresh"
             icon.source: "icons/refresh.svg"
-            ToolTip.text: "刷新语音（重新探测语音引擎）"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            Accessible.name: ToolTip.text
+            text: "刷新语音（重新探测语音引擎）"
             onClicked: reading.refresh()
         }
         Label {
@@ -73,13 +64,10 @@ ToolBar {
             maximumLineCount: 1
             color: "#5A524C"
         }
-        ToolButton {
+        IconButton {
             objectName: "ttsVoiceSettings"
             icon.source: "icons/voice_settings.svg"
-            ToolTip.text: "语音设置"
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
-            Accessible.name: ToolTip.text
+            text: "语音设置"
             onClicked: reading.openVoiceSettings()
         }
     }

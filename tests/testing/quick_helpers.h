@@ -29,3 +29,20 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
     }
     return nullptr;
 }
+
+// The texts of every item under the root (labels, text fields), in tree order.
+inline QStringList textsUnder(QQuickItem* root) {
+    QStringList texts;
+    for (QQuickItem* child : root->childItems()) {
+        if (const QVariant text = child->property("text"); text.isValid())
+            texts.append(text.toString());
+        texts.append(textsUnder(child));
+    }
+    return texts;
+}
+
+// Types ASCII text into the window's focused item, key by key.
+inline void typeText(QWindow& window, const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(&window, *c);
+}

@@ -2,6 +2,7 @@
 #include "data/lesson_handle.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -144,6 +145,45 @@ private slots:
         QCOMPARE(m_model->data(m_model->index(1), CatalogModel::MinutesRole).toString(), u"12′"_qs);
         QCOMPARE(m_model->data(m_model->index(2), CatalogModel::MinutesRole).toString(), QString());
         QCOMPARE(m_model->lessonAt(2).value<LessonHandle>().lesson().id, u"l2"_qs);
+    }
+
+    void aQueryDoesNotHideTheLoadingOrTheFailure_data() {
+        QTest::addColumn<QString>("outcome"); // "loading", "failed" or "ready"
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("state");
+        QTest::newRow("loading, no query") << "loading"
+                                           << "" << int(CatalogModel::Loading);
+        QTest::newRow("loading, query") << "loading"
+                                        << "秦始皇" << int(CatalogModel::Loading);
+        QTest::newRow("failed, no query") << "failed"
+                                          << "" << int(CatalogModel::Failed);
+        QTest::newRow("failed, query") << "failed"
+                                       << "秦始皇" << int(CatalogModel::Failed);
+        QTest::newRow("ready, no match") << "ready"
+                                         << "秦始皇" << int(CatalogModel::NoMatch);
+        QTest::newRow("ready, a match") << "ready"
+                                        << "治水" << int(CatalogModel::List);
+        QTest::newRow("ready, no query") << "ready"
+                                         << "" << int(CatalogModel::List);
+    }
+
+    void aQueryDoesNotHideTheLoadingOrTheFailure() {
+        QFETCH(QString, outcome);
+        QFETCH(QString, query);
+        PendingCourse pending;
+        CatalogModel model;
+        model.setCourse(&pending);
+        QSignalSpy changes(&model, &CatalogModel::rowsRebuilt);
+        // Typed while the course is still loading, as an impatient reader would.
+        model.setQuery(query);
+        if (outcome == u"failed"_qs)
+            pending.settle(Result<Eras>::fail(u"broken"_qs));
+        else if (outcome == u"ready"_qs)
+            pending.settle(CourseData::parse(QString::fromUtf8(kCourse)));
+        QTEST(int(model.bodyState()), "state");
+        QCOMPARE(model.noMatch(), model.bodyState() == CatalogModel::NoMatch);
+        if (outcome != u"loading"_qs)
+            QVERIFY(!changes.isEmpty()); // the screen hears of the settled course
     }
 
     void nothingBeforeTheCourseArrives() {

@@ -6,6 +6,7 @@
 #include "shell/main.h"
 #include "test_assets.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -82,7 +83,7 @@ private slots:
         QQuickItem* nightChip = nullptr;
         QTRY_VERIFY((nightChip = findItem(view.contentItem(), u"chip_night"_qs)));
         QTRY_VERIFY(nightChip->isVisible() && nightChip->width() > 0);
-        QTest::qWait(400); // let the sheet finish sliding in
+        QVERIFY(sheetOpened(view)); // it has finished sliding in
         clickItem(view, nightChip);
         QTRY_VERIFY(nightChip->property("checked").toBool());
         // The body keeps its colours while the sheet is open.
@@ -104,6 +105,73 @@ private slots:
         // The choice was stored and is what the next lesson starts from.
         QCOMPARE(Platform::preferences()->get<QString>(u"reader_theme"_qs).value(),
                  std::optional(u"night"_qs));
+    }
+
+    void aChoiceThatCannotBeStoredIsSaidSo() {
+        // A folder where the preferences file should be makes every write fail.
+        QTemporaryDir home;
+        const QString path = home.filePath(u"preferences.json"_qs);
+        QVERIFY(QDir().mkpath(path));
+        Platform::setPreferences(std::make_shared<JsonFilePreferences>(path));
+
+        QQuickView view;
+        view.resize(1280, 720);
+        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
+        view.show();
+        view.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QQuickItem* lessonScreen = openFirstLesson(view);
+        QVERIFY(lessonScreen);
+
+        clickItem(view, lessonScreen->findChild<QQuickItem*>(u"readerSettingsButton"_qs));
+        QQuickItem* chip = nullptr;
+        QTRY_VERIFY((chip = findItem(view.contentItem(), u"chip_large"_qs)));
+        QVERIFY(sheetOpened(view));
+        auto* message = findItem(view.contentItem(), u"readerSettingsMessage"_qs);
+        QVERIFY(message);
+        QVERIFY(!message->isVisible());
+
+        clickItem(view, chip);
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->property("text").toString(), u"字号设置没能保存，请再试一次"_qs);
+        QVERIFY(!chip->property("checked").toBool());
+        QVERIFY(findItem(view.contentItem(), u"chip_medium"_qs)->property("checked").toBool());
+        // Once the sheet has grown to hold it, the message sits under the last row of chips.
+        auto* lastChip = findItem(view.contentItem(), u"chip_kai"_qs);
+        const auto sceneRect = [](QQuickItem* item) {
+            return item->mapRectToScene(item->boundingRect());
+        };
+        QTRY_VERIFY(sceneRect(message).top() >= sceneRect(lastChip).bottom() &&
+                    sceneRect(message).bottom() <= view.height());
+    }
+
+private:
+    // Taps the first era's header, then its first lesson; the lesson screen once shown.
+    static QQuickItem* openFirstLesson(QQuickView& view) {
+        QQuickItem* root = view.rootObject();
+        auto* navigation = root->findChild<QQuickItem*>(u"navigation"_qs);
+        auto* catalogueScreen = root->findChild<QQuickItem*>(u"courseTab"_qs);
+        auto* catalog = catalogueScreen->property("catalog").value<CatalogModel*>();
+        auto* list = catalogueScreen->findChild<QQuickItem*>(u"catalogList"_qs);
+        if (!QTest::qWaitFor(
+                [&] { return catalog->isIndexed() && itemAt(list, "itemAtIndex", 0); }))
+            return nullptr;
+        clickItem(view, itemAt(list, "itemAtIndex", 0));
+        if (!QTest::qWaitFor([&] { return itemAt(list, "itemAtIndex", 1) != nullptr; }))
+            return nullptr;
+        clickItem(view, itemAt(list, "itemAtIndex", 1));
+        if (!QTest::qWaitFor([&] {
+                return navigation->property("depth").toInt() == 2 &&
+                       !navigation->property("busy").toBool();
+            }))
+            return nullptr;
+        return navigation->property("currentItem").value<QQuickItem*>();
+    }
+
+    // Waits until the reader settings sheet has slid in all the way.
+    static bool sheetOpened(QQuickView& view) {
+        auto* sheet = view.rootObject()->findChild<QObject*>(u"readerSettingsSheet"_qs);
+        return sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); });
     }
 };
 

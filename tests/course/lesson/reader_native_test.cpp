@@ -5,7 +5,12 @@
 #include "lesson/reader_native.h"
 #include "platform/platform.h"
 
+#include "test_assets.h"
+
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -95,8 +100,26 @@ private slots:
         QTEST(piecesText(::markupPieces(text, baseBold)), "pieces");
     }
 
-    void markupHtmlEscapes() {
-        QCOMPARE(markupHtml(u"a<b>&</b>\nc < d"_qs), u"a<b>&amp;</b><br>c &lt; d"_qs);
+    void markupHtml_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("escaped, bold, line break")
+            << u"a<b>&</b>\nc < d"_qs << u"a<b>&amp;</b><br>c &lt; d"_qs;
+        QTest::newRow("single spaces stay breakable") << u"甲 乙 丙"_qs << u"甲 乙 丙"_qs;
+        QTest::newRow("a run keeps one breakable space")
+            << u"甲   乙"_qs << u"甲 &nbsp;&nbsp;乙"_qs;
+        QTest::newRow("spaces at the start of the text") << u"  甲"_qs << u"&nbsp;&nbsp;甲"_qs;
+        QTest::newRow("spaces at the start of a line")
+            << u"甲\n  乙"_qs << u"甲<br>&nbsp;&nbsp;乙"_qs;
+        QTest::newRow("ideographic spaces by number")
+            << u"\u3000\u3000甲"_qs << u"&#12288;&#12288;甲"_qs;
+        QTest::newRow("a run across a bold run") << u"甲 <b> 乙</b>"_qs << u"甲 <b>&nbsp;乙</b>"_qs;
+        QTest::newRow("a space after a bold run") << u"<b>甲</b> 乙"_qs << u"<b>甲</b> 乙"_qs;
+    }
+
+    void markupHtml() {
+        QFETCH(QString, text);
+        QTEST(::markupHtml(text), "html");
     }
 
     void tableColumns_data() {
@@ -223,6 +246,54 @@ private slots:
         QCOMPARE(b.value(u"heading"_qs).toString(), u"一字一世界 · 本课主题字 shuǐ"_qs);
         QCOMPARE(b.value(u"forms"_qs).toStringList(), QStringList({u"甲骨文：水流"_qs, u"7"_qs}));
         QVERIFY(NativeReaderModel::ziItem(lessonFrom(R"({"id":"none"})")).isEmpty());
+    }
+
+    void modelRedrawsTheOpenLessonWhenTheArtefactsArrive() {
+        QTemporaryDir dir;
+        const QString asset = dir.filePath(u"assets/reader/realimg-data.js"_qs);
+        QVERIFY(QDir().mkpath(QFileInfo(asset).absolutePath()));
+        QFile file(asset);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"(var QUORIN_REALIMG_DATA = {
+            objects: { ding: { f: "ding.svg", cap: "鼎", note: "示意图" } },
+            insets: { a: [ { sec: 1, ref: "ding", why: "看这段" } ] } };)");
+        file.close();
+        const auto assets = std::make_shared<CountingAssets>(dir.path());
+        Platform::setAssets(assets);
+        RealImgData::resetForTesting();
+
+        const auto eras = std::make_shared<const Eras>(
+            CourseData::parse(
+                uR"([{"id":"e","lessons":[{"id":"a","sections":[{"t":"一"},{"t":"二"}]}]}])"_qs)
+                .value());
+        const QVariant lesson =
+            QVariant::fromValue(LessonHandle(eras, &eras->first().lessons.first()));
+        const auto insetCaption = [](const NativeReaderModel& model, int row) {
+            return model.data(model.index(row), NativeReaderModel::ItemRole)
+                .toMap()
+                .value(u"inset"_qs)
+                .toMap()
+                .value(u"caption"_qs);
+        };
+
+        NativeReaderModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setLesson(lesson);
+        // Drawn at once, without insets: the artefact data is still on its way.
+        QVERIFY(!insetCaption(model, 2).isValid());
+        QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(redrawn.wait());
+        QCOMPARE(redrawn.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(redrawn.first().at(1).toModelIndex().row(), model.rowCount() - 1);
+        QCOMPARE(insetCaption(model, 2).toString(), u"鼎"_qs); // under the second section
+        QVERIFY(!insetCaption(model, 1).isValid());
+
+        // A body opened later has its insets from the start, from the same single read.
+        NativeReaderModel later;
+        later.setLesson(lesson);
+        QCOMPARE(insetCaption(later, 2).toString(), u"鼎"_qs);
+        QCOMPARE(assets->reads(u"assets/reader/realimg-data.js"_qs), 1);
     }
 
     void modelHasTitleSectionsAndCharacterBlock() {

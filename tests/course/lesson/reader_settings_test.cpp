@@ -1,5 +1,6 @@
 #include "lesson/reader_settings.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -121,6 +122,26 @@ private slots:
         QCOMPARE(choices.theme, u"night"_qs);
         QCOMPARE(choices.size, u"large"_qs);
         QCOMPARE(choices.weight, u"regular"_qs);
+    }
+
+    void aFailedWriteKeepsTheMarkAndSaysSo() {
+        auto store = std::make_shared<JsonFilePreferences>(storePath());
+        QVERIFY(store->set(u"reader_theme"_qs, u"sepia"_qs));
+        ReaderSettingsViewModel sheet(store);
+        QSignalSpy loaded(&sheet, &ReaderSettingsViewModel::marksChanged);
+        QVERIFY(loaded.wait());
+        // A folder where the file should be makes every write fail.
+        QVERIFY(QFile::remove(storePath()));
+        QVERIFY(QDir().mkpath(storePath()));
+        QSignalSpy failed(&sheet, &ReaderSettingsViewModel::writeFailed);
+        QSignalSpy marked(&sheet, &ReaderSettingsViewModel::marksChanged);
+
+        sheet.choose(u"reader_theme"_qs, u"night"_qs);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), u"主题设置没能保存，请再试一次"_qs);
+        QCOMPARE(marked.count(), 0);
+        QCOMPARE(sheet.marks().value(u"reader_theme"_qs).toString(), u"sepia"_qs);
+        QVERIFY(QDir(storePath()).removeRecursively());
     }
 
     void rowsListEveryChipInOrder() {

@@ -1,3 +1,4 @@
+#include "catalog/catalog.h"
 #include "data/reader.h"
 #include "platform/platform.h"
 #include "quick_helpers.h"
@@ -59,7 +60,25 @@ private slots:
         auto* mineTab = view.rootObject()->findChild<QQuickItem*>(u"mineTab"_qs);
         QVERIFY(courseTab && lectureTab && mineTab);
         QVERIFY(courseTab->isVisible());
-        courseTab->setProperty("rememberedState", 42);
+        QTRY_COMPARE(home->course()->status(), PendingCourse::Status::Ready);
+        QVERIFY(!home->course()->eras().isEmpty());
+
+        // Unfold the first era by tapping its header, then type a search.
+        auto* catalog = courseTab->property("catalog").value<CatalogModel*>();
+        auto* list = courseTab->findChild<QQuickItem*>(u"catalogList"_qs);
+        QTRY_VERIFY(itemAt(list, "itemAtIndex", 0));
+        clickItem(view, itemAt(list, "itemAtIndex", 0));
+        QTRY_VERIFY(!catalog->allFolded());
+        const int firstEraLessons =
+            catalog->data(catalog->index(0), CatalogModel::LessonCountRole).toInt();
+        QVERIFY(firstEraLessons > 0);
+        const int unfoldedRows = catalog->rowCount();
+        auto* search = courseTab->findChild<QQuickItem*>(u"searchField"_qs);
+        clickItem(view, search);
+        typeText(view, "yu");
+        QCOMPARE(catalog->query(), u"yu"_qs);
+        const int matches = catalog->rowCount();
+        QVERIFY(matches > 0 && matches != unfoldedRows);
 
         clickItem(view, itemAt(tabBar, "itemAt", 2));
         QCOMPARE(home->currentTab(), 2);
@@ -70,10 +89,17 @@ private slots:
         QCOMPARE(home->currentTab(), 0);
         QTRY_VERIFY(courseTab->isVisible());
         QCOMPARE(view.rootObject()->findChild<QQuickItem*>(u"courseTab"_qs), courseTab);
-        QCOMPARE(courseTab->property("rememberedState").toInt(), 42);
+        // The search text and its results are as they were left...
+        QCOMPARE(search->property("text").toString(), u"yu"_qs);
+        QCOMPARE(catalog->rowCount(), matches);
+        // ...and clearing the search shows the era still unfolded.
+        clickItem(view, search);
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(search->property("text").toString(), QString());
+        QCOMPARE(catalog->rowCount(), unfoldedRows);
+        QVERIFY(!catalog->data(catalog->index(0), CatalogModel::FoldedRole).toBool());
+        QCOMPARE(catalog->data(catalog->index(1), CatalogModel::KindRole).toString(), u"lesson"_qs);
 
-        QTRY_COMPARE(home->course()->status(), PendingCourse::Status::Ready);
-        QVERIFY(!home->course()->eras().isEmpty());
         QCOMPARE(m_assets->reads(u"assets/data.json"_qs), 1);
         QCOMPARE(m_assets->reads(u"assets/reader/zi.js"_qs), 1);
 
@@ -94,10 +120,8 @@ private slots:
 
         auto* failed = view.rootObject()->findChild<QQuickItem*>(u"loadFailed"_qs);
         QVERIFY(failed);
-        QTRY_VERIFY(failed->isVisible());
-        QStringList texts;
-        for (QQuickItem* child : failed->childItems())
-            texts.append(child->property("text").toString());
+        QTRY_VERIFY(failed->property("item").value<QQuickItem*>());
+        const QStringList texts = textsUnder(failed);
         QVERIFY(texts.contains(u"课程数据加载失败"_qs));
         QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
             return text.contains(u"assets/data.json"_qs);
