@@ -194,7 +194,7 @@ private:
         requireLiteral(text, kZiFile, QStringLiteral("QUORIN_ZI_WORDS"), false);
         if (ecma::regex(u"QUORIN_ZI_OVERRIDE\\s*=\\s*"_qs).match(text).hasMatch())
             requireLiteral(text, kZiFile, QStringLiteral("QUORIN_ZI_OVERRIDE"));
-        for (const QString name : {u"theme"_qs, u"words"_qs}) {
+        for (const QString& name : {u"theme"_qs, u"words"_qs}) {
             auto matches = ecma::regex(u"var\\s+"_qs + name + u"\\s*=\\s*"_qs).globalMatch(text);
             while (matches.hasNext())
                 checkDeclaration(text, matches.next().capturedEnd(), kZiFile, u"var "_qs + name,
