@@ -1,3 +1,4 @@
+#include "app_window.h"
 #include "catalog/catalog.h"
 #include "data/reader.h"
 #include "lesson/lesson.h"
@@ -28,21 +29,11 @@ private slots:
         QTest::failOnWarning(QRegularExpression(u"qrc:/"_qs));
     }
 
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        TtsExtras::resetForTesting();
-        Platform::setAssets(shippedAssets());
-        Platform::setPreferences(
-            std::make_shared<JsonFilePreferences>(m_home.filePath(u"preferences.json"_qs)));
-    }
+    void initTestCase() { useShippedCourse(m_home.filePath(u"preferences.json"_qs)); }
 
     void readLessonChangeThemeAndComeBack() {
         QQuickView view;
-        view.resize(1280, 720);
-        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
-        view.show();
-        view.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(openApplication(view));
 
         QQuickItem* root = view.rootObject();
         auto* navigation = root->findChild<QQuickItem*>(u"navigation"_qs);
@@ -115,11 +106,7 @@ private slots:
         Platform::setPreferences(std::make_shared<JsonFilePreferences>(path));
 
         QQuickView view;
-        view.resize(1280, 720);
-        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
-        view.show();
-        view.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(openApplication(view));
         QQuickItem* lessonScreen = openFirstLesson(view);
         QVERIFY(lessonScreen);
 

@@ -1,3 +1,4 @@
+#include "app_window.h"
 #include "data/reader.h"
 #include "platform/platform.h"
 #include "quick_helpers.h"
@@ -18,22 +19,12 @@ class MyScreenTest : public QObject {
     QTemporaryDir m_home;
 
 private slots:
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        TtsExtras::resetForTesting();
-        Platform::setAssets(shippedAssets());
-        Platform::setPreferences(
-            std::make_shared<JsonFilePreferences>(m_home.filePath(u"preferences.json"_qs)));
-    }
+    void initTestCase() { useShippedCourse(m_home.filePath(u"preferences.json"_qs)); }
     void init() { QTest::failOnWarning(QRegularExpression(u"qrc:/"_qs)); }
 
     void myVoiceOpensTheSettingsPageAndBack() {
         QQuickView view;
-        view.resize(1000, 700);
-        QCOMPARE(courseModuleMain(&view, 0, nullptr), 0);
-        view.show();
-        view.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(openApplication(view, QSize(1000, 700)));
         QQuickItem* root = view.rootObject();
         auto* navigation = root->findChild<QQuickItem*>(u"navigation"_qs);
         auto* tabBar = root->findChild<QQuickItem*>(u"tabBar"_qs);

@@ -1,3 +1,4 @@
+#include "app_window.h"
 #include "catalog/catalog.h"
 #include "data/reader.h"
 #include "notes/notes_service.h"
@@ -48,21 +49,13 @@ class NotesScreensTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        TtsExtras::resetForTesting();
-        Platform::setAssets(shippedAssets());
-        Platform::setPreferences(
-            std::make_shared<JsonFilePreferences>(m_home.filePath(u"preferences.json"_qs)));
+        useShippedCourse(m_home.filePath(u"preferences.json"_qs));
         NotesService::setInstance(nullptr);
     }
     void init() {
         QTest::failOnWarning(QRegularExpression(u"qrc:/"_qs));
         m_view = std::make_unique<QQuickView>();
-        m_view->resize(1000, 700);
-        QCOMPARE(courseModuleMain(m_view.get(), 0, nullptr), 0);
-        m_view->show();
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(openApplication(*m_view, QSize(1000, 700)));
     }
     void cleanup() { m_view.reset(); }
 

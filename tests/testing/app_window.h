@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/reader.h"
+#include "platform/platform.h"
+#include "shell/main.h"
+#include "test_assets.h"
+
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTest>
+
+// The shipped course and a preferences file of the test's own, for tests that open the
+// whole application.
+inline void useShippedCourse(const QString& preferencesFile) {
+    QStandardPaths::setTestModeEnabled(true);
+    TtsExtras::resetForTesting();
+    Platform::setAssets(shippedAssets());
+    Platform::setPreferences(std::make_shared<JsonFilePreferences>(preferencesFile));
+}
+
+// The application in the view as the host shows it, active so that keys reach it.
+[[nodiscard]] inline bool openApplication(QQuickView& view, QSize size = QSize(1280, 720)) {
+    view.resize(size);
+    if (courseModuleMain(&view, 0, nullptr) != 0)
+        return false;
+    view.show();
+    view.requestActivate();
+    return QTest::qWaitForWindowActive(&view);
+}
