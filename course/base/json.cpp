@@ -8,14 +8,6 @@ QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-Result<Json> parseJson(const QString& text) {
-    try {
-        return Result<Json>::ok(Json::parse(toStd(text)));
-    } catch (const Json::parse_error& error) {
-        return Result<Json>::fail(QString::fromUtf8(error.what()));
-    }
-}
-
 QString dumpJson(const Json& value, int indent) {
     return fromStd(value.dump(indent, ' ', false, Json::error_handler_t::replace));
 }

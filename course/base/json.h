@@ -15,7 +15,13 @@ using Json = nlohmann::ordered_json;
 APP_EXPORT std::string toStd(const QString& text);
 APP_EXPORT QString fromStd(const std::string& text);
 
-// Decodes strict JSON; the error names the line and column of the first fault.
+// How deeply arrays and objects may nest in a decoded document. Copying, comparing, printing
+// and walking a value recurse once per level; this bound keeps every such recursion far from
+// the end of the smallest thread stack, and is far beyond anything a real document needs.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Decodes strict JSON; the error names the line and column of the first fault. A document
+// nesting deeper than kMaxJsonDepth is refused at the bracket that goes one level too deep.
 APP_EXPORT Result<Json> parseJson(const QString& text);
 
 // Serialises compactly, keeping non-ASCII characters as they are.

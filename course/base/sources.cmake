@@ -2,6 +2,6 @@
 course_subsystem(base
     SOURCES
         result.h
-        json.cpp json.h
+        json.cpp json.h json_decoder.cpp
         ecma_regex.cpp ecma_regex.h
 )

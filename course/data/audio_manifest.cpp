@@ -3,6 +3,7 @@
 #include "base/json.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -15,6 +16,27 @@ Result<std::optional<QString>> optionalString(const Json& entry, const char* key
         return Result<std::optional<QString>>::fail(
             QStringLiteral("\"%1\" is not a string").arg(QLatin1String(key)));
     return Result<std::optional<QString>>::ok(jsonText(value));
+}
+
+// A size in bytes: 0 when absent or null, a number truncated to an integer. A number no
+// 64-bit integer holds is a fault like a size that is no number.
+Result<qint64> sizeOf(const Json& value) {
+    if (value.is_null())
+        return Result<qint64>::ok(0);
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return Result<qint64>::ok(value.get<qint64>());
+    if (value.is_number_unsigned() &&
+        value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))
+        return Result<qint64>::ok(qint64(value.get<quint64>()));
+    if (value.is_number_float()) {
+        // 2^63 is exact as a double; every truncated value below it converts.
+        const double truncated = std::trunc(value.get<double>());
+        if (truncated >= -0x1p63 && truncated < 0x1p63)
+            return Result<qint64>::ok(qint64(truncated));
+    }
+    if (value.is_number())
+        return Result<qint64>::fail(QStringLiteral("\"bytes\" is out of range"));
+    return Result<qint64>::fail(QStringLiteral("\"bytes\" is not a number"));
 }
 
 Result<AudioEntry> entryOf(const Json& element) {
@@ -34,12 +56,12 @@ Result<AudioEntry> entryOf(const Json& element) {
                                         : url.error();
         return Result<AudioEntry>::fail(error);
     }
-    const Json& bytes = member(element, "bytes");
-    if (!bytes.is_null() && !bytes.is_number())
-        return Result<AudioEntry>::fail(QStringLiteral("\"bytes\" is not a number"));
+    const auto bytes = sizeOf(member(element, "bytes"));
+    if (!bytes)
+        return Result<AudioEntry>::fail(bytes.error());
     entry.lessonId = lessonId.value().value_or(QString());
     entry.file = file.value().value_or(QString());
-    entry.bytes = bytes.is_number() ? qint64(std::trunc(bytes.get<double>())) : 0;
+    entry.bytes = bytes.value();
     entry.title = title.value();
     entry.url = url.value();
     return Result<AudioEntry>::ok(std::move(entry));

@@ -54,6 +54,8 @@ const Json* lessonEntries(const std::optional<Json>& table, const QString& lesso
 
 } // namespace
 
+// Recurses once per level; the decoder refuses documents nested deeper than kMaxJsonDepth,
+// so the recursion stays shallow.
 QString Lesson::collectText(const Json& value) {
     if (value.is_string())
         return jsonText(value);

@@ -1,6 +1,10 @@
 #include "base/json.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -22,6 +26,18 @@ Run coursetool(const QStringList& arguments) {
 
 QString fixture(const char* name) {
     return QStringLiteral(COURSE_TEST_DATA_DIR "/coursetool/") + QLatin1String(name);
+}
+
+void writeFile(const QString& path, const QString& text) {
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+// A hundred thousand arrays, one inside the other: what a damaged file can hold.
+QString deeplyNested() {
+    return u"["_qs.repeated(100000) + u"]"_qs.repeated(100000);
 }
 
 } // namespace
@@ -88,6 +104,35 @@ private slots:
         if (expectedLines.isEmpty())
             QVERIFY2(lines.isEmpty(), qPrintable(run.out));
         QCOMPARE(run.exitCode, exitCode);
+    }
+
+    void deeplyNestedDocumentsAreErrors() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"data.json"_qs),
+                  u"[{\"id\":\"e\",\"lessons\":[{\"id\":\"l\",\"sections\":\n"_qs + deeplyNested() +
+                      u"}]}]"_qs);
+        writeFile(dir.filePath(u"reader/quiz.js"_qs),
+                  u"var QUORIN_QUIZ = {l: "_qs + deeplyNested() + u"};"_qs);
+        writeFile(dir.filePath(u"data/audio_manifest.json"_qs),
+                  u"{\"lessons\": "_qs + deeplyNested() + u"}"_qs);
+
+        const Run check = coursetool({u"check"_qs, dir.path()});
+        QCOMPARE(check.exitCode, 1);
+        const QString tooDeep = u"arrays and objects nested deeper than 64 levels"_qs;
+        for (const QString& expected : {
+                 u"error: data.json:2:61: parse error at line 2, column 61: "_qs + tooDeep,
+                 u"error: reader/quiz.js:1:19: QUORIN_QUIZ: does not decode"_qs,
+                 u"error: data/audio_manifest.json:1:76: parse error at line 1, column 76: "_qs +
+                     tooDeep,
+             }) {
+            QVERIFY2(check.out.contains(expected),
+                     qPrintable(expected + u"\nnot in:\n"_qs + check.out));
+        }
+        QVERIFY2(check.out.count(tooDeep) == 3, qPrintable(check.out));
+
+        const Run speech = coursetool({u"speech"_qs, dir.path()});
+        QCOMPARE(speech.exitCode, 1);
+        QVERIFY2(speech.err.contains(tooDeep), qPrintable(speech.err));
     }
 
     void speechPrintsEveryLessonInCatalogueOrder() {

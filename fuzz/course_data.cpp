@@ -1,0 +1,15 @@
+// The course data decoder over any document: course/data/course.cpp.
+
+#include "data/course.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto eras = CourseData::parse(fuzzText(data, size));
+    if (!eras)
+        return 0;
+    for (const Lesson& lesson : CourseData::flat(eras.value())) {
+        static_cast<void>(lesson.zhTitle() + lesson.enName() + lesson.zhTag());
+        static_cast<void>(dumpJson(lesson.toJson()));
+    }
+    return 0;
+}
