@@ -10,7 +10,7 @@ import shutil
 import sys
 
 TARGETS = ["course_data", "script_literal", "lesson_speech", "artefact_data",
-           "audio_manifest", "preferences"]
+           "audio_manifest", "preferences", "speechd_voices", "notes", "feedback_queue"]
 
 
 def asset_folders(root):
