@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <array>
+
 namespace {
 const QString queueKey = u"wb_feedback_pending"_qs;
 
@@ -15,42 +17,36 @@ std::unique_ptr<FeedbackService>& instanceSlot() {
 }
 } // namespace
 
+namespace {
+// Each kind's stored name, label and hint, in the order of FeedbackKind.
+struct KindText {
+    QString name, label, hint;
+};
+const std::array<KindText, 4>& kindTexts() {
+    static const std::array<KindText, 4> texts{{
+        {u"typo"_qs, u"错别字"_qs, u"比如：「妥帖」写成了「妥贴」"_qs},
+        {u"pronunciation"_qs, u"读音读错"_qs, u"比如：配音把「桔梗」读成了「结梗」"_qs},
+        {u"content"_qs, u"内容有误"_qs, u"比如：这课的引用出处不对"_qs},
+        {u"other"_qs, u"其他建议"_qs, u"写下你的建议…"_qs},
+    }};
+    return texts;
+}
+} // namespace
+
 QString feedbackKindName(FeedbackKind kind) {
-    switch (kind) {
-    case FeedbackKind::typo:
-        return u"typo"_qs;
-    case FeedbackKind::pronunciation:
-        return u"pronunciation"_qs;
-    case FeedbackKind::content:
-        return u"content"_qs;
-    case FeedbackKind::other:
-        break;
-    }
-    return u"other"_qs;
+    return kindTexts()[std::size_t(kind)].name;
 }
 
 QString feedbackKindLabel(const QString& storedName) {
-    if (storedName == u"typo"_qs)
-        return u"错别字"_qs;
-    if (storedName == u"pronunciation"_qs)
-        return u"读音读错"_qs;
-    if (storedName == u"content"_qs)
-        return u"内容有误"_qs;
-    return u"其他建议"_qs;
+    for (const KindText& text : kindTexts()) {
+        if (text.name == storedName)
+            return text.label;
+    }
+    return kindTexts().back().label; // any other value is "other"
 }
 
 QString feedbackHint(FeedbackKind kind) {
-    switch (kind) {
-    case FeedbackKind::typo:
-        return u"比如：「妥帖」写成了「妥贴」"_qs;
-    case FeedbackKind::pronunciation:
-        return u"比如：配音把「桔梗」读成了「结梗」"_qs;
-    case FeedbackKind::content:
-        return u"比如：这课的引用出处不对"_qs;
-    case FeedbackKind::other:
-        break;
-    }
-    return u"写下你的建议…"_qs;
+    return kindTexts()[std::size_t(kind)].hint;
 }
 
 Json FeedbackItem::toJson() const {

@@ -106,7 +106,7 @@ QCoro::Task<> TtsService::loop() {
                 u"」。请到「设置 → 文字转语音输出」确认默认引擎可用，再点「刷新语音」重试。"_qs));
             qDebug().noquote()
                 << u"TTS aborted after %1 errors (was %2)"_qs.arg(m_errorCount).arg(owner);
-            stopEngine("TTS stop failed: ");
+            stopEngine();
             co_return;
         }
         ++m_index;
@@ -166,9 +166,8 @@ QCoro::Task<> reportFailure(QCoro::Task<Result<void>> request, QString prefix) {
 }
 } // namespace
 
-void TtsService::stopEngine(const char* failurePrefix) {
-    reportFailure(withTimeout(m_engine->stop(), m_timeouts.speakRequest),
-                  QString::fromUtf8(failurePrefix));
+void TtsService::stopEngine() {
+    reportFailure(withTimeout(m_engine->stop(), m_timeouts.speakRequest), u"TTS stop failed: "_qs);
 }
 
 QCoro::Task<> TtsService::pause() {

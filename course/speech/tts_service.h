@@ -89,7 +89,8 @@ private:
     void publish(TtsStatus status);
     void publishProgress();
     void clearReading();
-    void stopEngine(const char* failurePrefix);
+    // Asks the engine to stop without waiting; the answer is only printed if it failed.
+    void stopEngine();
 
     std::shared_ptr<SpeechEngine> m_engine;
     std::shared_ptr<PreferencesStore> m_prefs;
