@@ -54,7 +54,8 @@ struct JiangxiRoomSteps {
             self->redraw();
         });
         for (auto event : {&RoomClient::participantJoined, &RoomClient::participantLeft,
-                           &RoomClient::trackSubscribed, &RoomClient::trackUnsubscribed})
+                           &RoomClient::trackSubscribed, &RoomClient::trackUnsubscribed,
+                           &RoomClient::trackMuteChanged})
             QObject::connect(room, event, self, [self] { self->redraw(); });
 
         const LiveCredential credential = *result.credential;

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/livekit/livekit_room_client.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -187,7 +189,7 @@ void Platform::setUrlLauncher(std::shared_ptr<UrlLauncher> launcher) {
 RoomClientFactory Platform::roomClients() {
     auto& slot = roomClientsSlot();
     if (!slot)
-        slot = createUnavailableRoomClient;
+        slot = createLiveKitRoomClient;
     return slot;
 }
 

@@ -54,6 +54,8 @@ signals:
     void participantLeft();
     void trackSubscribed();
     void trackUnsubscribed();
+    // A remote track was muted or unmuted by its sender.
+    void trackMuteChanged();
 };
 
 // Makes one room client per attempt to enter a room.

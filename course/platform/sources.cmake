@@ -56,3 +56,31 @@ if(OpenSSL_FOUND)
     set_property(SOURCE platform/sha256_hash.cpp APPEND PROPERTY COMPILE_DEFINITIONS
         COURSE_HAVE_LIBCRYPTO=1)
 endif()
+
+# The lecture room's client: LiveKit signalling (protobuf over Qt WebSockets) and media
+# (GStreamer's webrtcbin).
+course_subsystem(platform
+    SOURCES
+        livekit/livekit_room_client.cpp livekit/livekit_room_client.h
+        livekit/sdp_sections.cpp livekit/sdp_sections.h
+        livekit/signal_channel.cpp livekit/signal_channel.h
+        livekit/webrtc_peer.cpp livekit/webrtc_peer.h
+)
+find_package(Protobuf REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS WebSockets)
+set(signal_proto ${CMAKE_CURRENT_SOURCE_DIR}/platform/livekit/livekit_signal.proto)
+set(signal_out ${CMAKE_CURRENT_BINARY_DIR}/platform/livekit)
+add_custom_command(
+    OUTPUT ${signal_out}/livekit_signal.pb.cc ${signal_out}/livekit_signal.pb.h
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${signal_out}
+    COMMAND protobuf::protoc --cpp_out=${signal_out}
+            -I ${CMAKE_CURRENT_SOURCE_DIR}/platform/livekit ${signal_proto}
+    DEPENDS ${signal_proto} protobuf::protoc
+    COMMENT "Generating the LiveKit signalling messages")
+target_sources(app PRIVATE ${signal_out}/livekit_signal.pb.cc ${signal_out}/livekit_signal.pb.h)
+set_property(GLOBAL APPEND PROPERTY COURSE_SOURCES_platform_livekit_signal
+             ${signal_out}/livekit_signal.pb.cc)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET
+    gstreamer-1.0 gstreamer-webrtc-1.0 gstreamer-sdp-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
+target_link_libraries(app PRIVATE PkgConfig::GSTREAMER Qt6::WebSockets protobuf::libprotobuf-lite)

@@ -85,7 +85,7 @@ public:
                     video.muted = muted;
             }
         }
-        emit trackUnsubscribed();
+        emit trackMuteChanged();
     }
     void endByServer() {
         m_connected = false;

@@ -1,0 +1,348 @@
+#include "platform/livekit/livekit_room_client.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+Q_LOGGING_CATEGORY(lcRoom, "course.room")
+
+namespace {
+constexpr auto joinLimit = 15s;
+constexpr auto publishLimit = 10s;
+
+Result<void> notInRoom() {
+    return Result<void>::fail(u"Not in a room"_qs);
+}
+
+std::chrono::milliseconds left(const QDeadlineTimer& deadline) {
+    return std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0));
+}
+
+// Destroys a peer once control has left its signal handlers.
+void dropPeer(std::unique_ptr<WebRtcPeer>& peer, QObject* listener) {
+    if (!peer)
+        return;
+    peer->disconnect(listener);
+    peer.release()->deleteLater();
+}
+} // namespace
+
+LiveKitRoomClient::LiveKitRoomClient(MediaSettings media)
+    : m_media(std::move(media)) {
+    m_signal.onMessage = [this](const livekit::SignalResponse& message) { handle(message); };
+    connect(&m_signal, &SignalChannel::closed, this, [this](const QString& why) {
+        qCInfo(lcRoom) << "the room connection ended:" << why;
+        m_failure = why;
+        emit subscriberSettled();
+        end(true);
+    });
+}
+
+LiveKitRoomClient::~LiveKitRoomClient() {
+    m_signal.onMessage = nullptr;
+    blockSignals(true);
+}
+
+QCoro::Task<Result<void>> LiveKitRoomClient::connectTo(QString serverUrl, QString token) {
+    m_failure.clear();
+    const Result<livekit::JoinResponse> joined = co_await m_signal.open(serverUrl, token, joinLimit);
+    if (!joined)
+        co_return Result<void>::fail(joined.error());
+    const livekit::JoinResponse& join = joined.value();
+
+    m_iceServers.clear();
+    for (const livekit::ICEServer& server : join.ice_servers()) {
+        IceServer ice{{}, QString::fromStdString(server.username()),
+                      QString::fromStdString(server.credential())};
+        for (const std::string& url : server.urls())
+            ice.urls.append(QString::fromStdString(url));
+        m_iceServers.append(ice);
+    }
+    for (const livekit::ParticipantInfo& participant : join.other_participants())
+        takeParticipant(participant);
+
+    auto made = WebRtcPeer::create(WebRtcPeer::Role::subscriber, m_iceServers, m_media);
+    if (!made) {
+        m_signal.leave();
+        co_return Result<void>::fail(made.error());
+    }
+    m_subscriber = std::move(made).value();
+    WebRtcPeer* subscriber = m_subscriber.get();
+    connect(subscriber, &WebRtcPeer::localDescription, this, &LiveKitRoomClient::sendDescription);
+    connect(subscriber, &WebRtcPeer::localCandidate, this,
+            [this](const QString& candidate) { sendTrickle(candidate, livekit::SUBSCRIBER); });
+    connect(subscriber, &WebRtcPeer::connectedChanged, this, [this](bool connected) {
+        if (connected)
+            emit subscriberSettled();
+    });
+    connect(subscriber, &WebRtcPeer::failed, this, [this](const QString& why) {
+        qCWarning(lcRoom) << "receiving failed:" << why;
+        m_failure = why;
+        emit subscriberSettled();
+        end(true);
+    });
+    connect(subscriber, &WebRtcPeer::remoteMediaStarted, this,
+            &LiveKitRoomClient::trackMediaStarted);
+    connect(subscriber, &WebRtcPeer::videoFrame, this,
+            [this](const QString& mid, const QImage& frame) {
+                if (const auto track = m_videoTracks.value(m_trackOfMid.value(mid)))
+                    track->show(frame);
+            });
+
+    if (!subscriber->isConnected())
+        co_await qCoro(this, &LiveKitRoomClient::subscriberSettled, joinLimit);
+    if (!m_subscriber || !m_subscriber->isConnected()) {
+        const QString why = m_failure.isEmpty() ? u"媒体连接超时"_qs : m_failure;
+        m_signal.leave();
+        end(false);
+        co_return Result<void>::fail(why);
+    }
+    m_connected = true;
+    emit roomConnected();
+    co_return Result<void>::ok();
+}
+
+QCoro::Task<Result<void>> LiveKitRoomClient::setMicrophoneEnabled(bool enabled) {
+    co_return co_await setSending(WebRtcPeer::Media::audio, enabled);
+}
+
+QCoro::Task<Result<void>> LiveKitRoomClient::setCameraEnabled(bool enabled) {
+    co_return co_await setSending(WebRtcPeer::Media::video, enabled);
+}
+
+QCoro::Task<Result<void>> LiveKitRoomClient::setSending(WebRtcPeer::Media media, bool enabled) {
+    if (!m_connected)
+        co_return notInRoom();
+    const bool audio = media == WebRtcPeer::Media::audio;
+    Sending& sending = audio ? m_microphone : m_camera;
+    if (!sending.sid.isEmpty()) {
+        m_publisher->setSending(media, enabled);
+        sending.on = enabled;
+        livekit::SignalRequest request;
+        request.mutable_mute()->set_sid(sending.sid.toStdString());
+        request.mutable_mute()->set_muted(!enabled);
+        m_signal.send(request);
+        co_return Result<void>::ok();
+    }
+    if (!enabled)
+        co_return Result<void>::ok();
+
+    if (const Result<void> made = makePublisher(); !made)
+        co_return made;
+    if (const Result<void> started = m_publisher->startSending(media); !started)
+        co_return started;
+
+    const QString cid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    livekit::SignalRequest request;
+    livekit::AddTrackRequest* track = request.mutable_add_track();
+    track->set_cid(cid.toStdString());
+    track->set_name(audio ? "microphone" : "camera");
+    track->set_type(audio ? livekit::AUDIO : livekit::VIDEO);
+    track->set_source(audio ? livekit::MICROPHONE : livekit::CAMERA);
+    if (audio) {
+        track->set_disable_red(true);
+    } else {
+        track->set_width(640);
+        track->set_height(480);
+    }
+    m_signal.send(request);
+
+    const QDeadlineTimer deadline(publishLimit);
+    while (!m_publishedSids.contains(cid) && !deadline.hasExpired() && m_connected)
+        co_await qCoro(this, &LiveKitRoomClient::trackPublished, left(deadline));
+    if (!m_publishedSids.contains(cid))
+        co_return Result<void>::fail(u"讲席服务器没有接受发送"_qs);
+    sending.cid = cid;
+    sending.sid = m_publishedSids.value(cid);
+    sending.on = true;
+
+    m_publisher->makeOffer();
+    const auto answered = co_await qCoro(this, &LiveKitRoomClient::publisherAnswered, publishLimit);
+    if (!answered)
+        co_return Result<void>::fail(u"讲席服务器没有应答"_qs);
+    co_return Result<void>::ok();
+}
+
+Result<void> LiveKitRoomClient::makePublisher() {
+    if (m_publisher)
+        return Result<void>::ok();
+    auto made = WebRtcPeer::create(WebRtcPeer::Role::publisher, m_iceServers, m_media);
+    if (!made)
+        return Result<void>::fail(made.error());
+    m_publisher = std::move(made).value();
+    connect(m_publisher.get(), &WebRtcPeer::localDescription, this,
+            &LiveKitRoomClient::sendDescription);
+    connect(m_publisher.get(), &WebRtcPeer::localCandidate, this,
+            [this](const QString& candidate) { sendTrickle(candidate, livekit::PUBLISHER); });
+    connect(m_publisher.get(), &WebRtcPeer::failed, this,
+            [](const QString& why) { qCWarning(lcRoom) << "sending failed:" << why; });
+    return Result<void>::ok();
+}
+
+QList<RoomParticipant> LiveKitRoomClient::remoteParticipants() const {
+    QList<RoomParticipant> participants;
+    for (const Remote& remote : m_remotes) {
+        RoomParticipant participant{QString::fromStdString(remote.info.identity()),
+                                    QString::fromStdString(remote.info.name()),
+                                    {}};
+        for (const livekit::TrackInfo& track : remote.info.tracks()) {
+            if (track.type() != livekit::VIDEO)
+                continue;
+            participant.videos.append(
+                {track.muted(), m_videoTracks.value(QString::fromStdString(track.sid()))});
+        }
+        participants.append(participant);
+    }
+    return participants;
+}
+
+QCoro::Task<Result<void>> LiveKitRoomClient::disconnectFromRoom() {
+    if (m_signal.isOpen())
+        m_signal.leave();
+    end(true);
+    co_return Result<void>::ok();
+}
+
+void LiveKitRoomClient::handle(const livekit::SignalResponse& message) {
+    using Kind = livekit::SignalResponse::MessageCase;
+    switch (message.message_case()) {
+    case Kind::kOffer: {
+        if (!m_subscriber)
+            return;
+        const QString sdp = QString::fromStdString(message.offer().sdp());
+        for (const SdpSection& section : sdpSections(sdp)) {
+            if (section.kind == u"audio"_qs || section.kind == u"video"_qs)
+                m_trackOfMid.insert(section.mid, sdpTrackName(section));
+        }
+        m_subscriber->takeOffer(sdp);
+        break;
+    }
+    case Kind::kAnswer:
+        if (m_publisher) {
+            m_publisher->takeAnswer(QString::fromStdString(message.answer().sdp()));
+            emit publisherAnswered();
+        }
+        break;
+    case Kind::kTrickle: {
+        const QString candidate = QString::fromStdString(message.trickle().candidateinit());
+        WebRtcPeer* peer = message.trickle().target() == livekit::SUBSCRIBER ? m_subscriber.get()
+                                                                              : m_publisher.get();
+        if (peer)
+            peer->addRemoteCandidate(candidate);
+        break;
+    }
+    case Kind::kUpdate:
+        for (const livekit::ParticipantInfo& participant : message.update().participants())
+            takeParticipant(participant);
+        break;
+    case Kind::kTrackPublished: {
+        const QString cid = QString::fromStdString(message.track_published().cid());
+        m_publishedSids.insert(cid, QString::fromStdString(message.track_published().track().sid()));
+        emit trackPublished(cid);
+        break;
+    }
+    case Kind::kMute: {
+        // The server (a moderator) asks this participant to stop sending a track.
+        const QString sid = QString::fromStdString(message.mute().sid());
+        if (message.mute().muted() && m_publisher) {
+            if (sid == m_microphone.sid)
+                m_publisher->setSending(WebRtcPeer::Media::audio, false);
+            else if (sid == m_camera.sid)
+                m_publisher->setSending(WebRtcPeer::Media::video, false);
+        }
+        break;
+    }
+    case Kind::kLeave:
+        qCInfo(lcRoom) << "the server ended the session, reason" << int(message.leave().reason());
+        m_failure = u"讲席已结束"_qs;
+        emit subscriberSettled();
+        end(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void LiveKitRoomClient::takeParticipant(const livekit::ParticipantInfo& info) {
+    const auto found = std::find_if(m_remotes.begin(), m_remotes.end(), [&](const Remote& r) {
+        return r.info.sid() == info.sid();
+    });
+    if (info.state() == livekit::ParticipantInfo::DISCONNECTED) {
+        if (found == m_remotes.end())
+            return;
+        for (const livekit::TrackInfo& track : found->info.tracks())
+            m_videoTracks.remove(QString::fromStdString(track.sid()));
+        m_remotes.erase(found);
+        emit participantLeft();
+        return;
+    }
+    if (found == m_remotes.end()) {
+        m_remotes.append({info});
+        emit participantJoined();
+        return;
+    }
+    // Updates can overtake each other; an older one changes nothing.
+    if (info.version() < found->info.version())
+        return;
+    bool unsubscribed = false;
+    bool muteChanged = false;
+    for (const livekit::TrackInfo& before : found->info.tracks()) {
+        const auto after = std::find_if(info.tracks().begin(), info.tracks().end(),
+                                        [&](const livekit::TrackInfo& t) { return t.sid() == before.sid(); });
+        if (after == info.tracks().end())
+            unsubscribed |= m_videoTracks.remove(QString::fromStdString(before.sid())) > 0;
+        else if (after->muted() != before.muted())
+            muteChanged = true;
+    }
+    found->info = info;
+    if (unsubscribed)
+        emit trackUnsubscribed();
+    if (muteChanged)
+        emit trackMuteChanged();
+}
+
+void LiveKitRoomClient::trackMediaStarted(const QString& mid, const QString& kind) {
+    const QString sid = m_trackOfMid.value(mid);
+    if (kind == u"video"_qs && !sid.isEmpty() && !m_videoTracks.contains(sid))
+        m_videoTracks.insert(sid, std::make_shared<LiveVideoTrack>());
+    emit trackSubscribed();
+}
+
+void LiveKitRoomClient::sendTrickle(const QString& candidate, livekit::SignalTarget target) {
+    livekit::SignalRequest request;
+    request.mutable_trickle()->set_candidateinit(candidate.toStdString());
+    request.mutable_trickle()->set_target(target);
+    m_signal.send(request);
+}
+
+void LiveKitRoomClient::sendDescription(const QString& type, const QString& sdp) {
+    livekit::SignalRequest request;
+    livekit::SessionDescription* description =
+        type == u"answer"_qs ? request.mutable_answer() : request.mutable_offer();
+    description->set_type(type.toStdString());
+    description->set_sdp(sdp.toStdString());
+    m_signal.send(request);
+}
+
+void LiveKitRoomClient::end(bool tellScreen) {
+    const bool wasConnected = m_connected;
+    m_connected = false;
+    dropPeer(m_subscriber, this);
+    dropPeer(m_publisher, this);
+    m_videoTracks.clear();
+    m_trackOfMid.clear();
+    m_remotes.clear();
+    m_microphone = {};
+    m_camera = {};
+    if (tellScreen && wasConnected)
+        emit roomDisconnected();
+}
+
+Result<std::unique_ptr<RoomClient>> createLiveKitRoomClient() {
+    return Result<std::unique_ptr<RoomClient>>::ok(std::make_unique<LiveKitRoomClient>());
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/livekit/livekit_signal.pb.h"
+#include "platform/livekit/sdp_sections.h"
+#include "platform/livekit/signal_channel.h"
+#include "platform/livekit/webrtc_peer.h"
+#include "platform/room_client.h"
+
+#include <QHash>
+#include <QList>
+
+#include <memory>
+
+// A remote camera as its newest decoded picture.
+class LiveVideoTrack : public RoomVideoTrack {
+    Q_OBJECT
+public:
+    QImage frame() const override { return m_frame; }
+    void show(const QImage& frame) {
+        m_frame = frame;
+        emit frameChanged();
+    }
+
+private:
+    QImage m_frame;
+};
+
+// A client of one LiveKit room: signalling over a WebSocket, media over two WebRTC peer
+// connections (the subscriber receiving everything the room publishes, and the publisher,
+// made when the host first sends).
+class APP_EXPORT LiveKitRoomClient : public RoomClient {
+    Q_OBJECT
+
+public:
+    explicit LiveKitRoomClient(MediaSettings media = {});
+    ~LiveKitRoomClient() override;
+
+    QCoro::Task<Result<void>> connectTo(QString serverUrl, QString token) override;
+    bool hasLocalParticipant() const override { return m_connected; }
+    QCoro::Task<Result<void>> setMicrophoneEnabled(bool enabled) override;
+    QCoro::Task<Result<void>> setCameraEnabled(bool enabled) override;
+    QList<RoomParticipant> remoteParticipants() const override;
+    QCoro::Task<Result<void>> disconnectFromRoom() override;
+
+signals:
+    // Internal wake-ups for the waiting steps.
+    void subscriberSettled();
+    void trackPublished(const QString& cid);
+    void publisherAnswered();
+
+private:
+    struct Remote {
+        livekit::ParticipantInfo info;
+    };
+    struct Sending {
+        QString cid;
+        QString sid;
+        bool on = false;
+    };
+
+    QCoro::Task<Result<void>> setSending(WebRtcPeer::Media media, bool enabled);
+    Result<void> makePublisher();
+    void handle(const livekit::SignalResponse& message);
+    void takeParticipant(const livekit::ParticipantInfo& info);
+    void trackMediaStarted(const QString& mid, const QString& kind);
+    void forgetTracksNotIn(const QList<SdpSection>& sections);
+    void sendTrickle(const QString& candidate, livekit::SignalTarget target);
+    void sendDescription(const QString& type, const QString& sdp);
+    void end(bool tellScreen);
+
+    MediaSettings m_media;
+    SignalChannel m_signal;
+    std::unique_ptr<WebRtcPeer> m_subscriber;
+    std::unique_ptr<WebRtcPeer> m_publisher;
+    QList<IceServer> m_iceServers;
+    QList<Remote> m_remotes;
+    // The subscriber's media sections by mid: which remote track each carries.
+    QHash<QString, QString> m_trackOfMid;
+    QHash<QString, std::shared_ptr<LiveVideoTrack>> m_videoTracks; // by track sid
+    QHash<QString, QString> m_publishedSids;                       // by cid, for the host
+    Sending m_microphone, m_camera;
+    QString m_failure;
+    bool m_connected = false;
+    int m_nextCid = 0;
+};
+
+// The client the room screen uses in this build.
+APP_EXPORT Result<std::unique_ptr<RoomClient>> createLiveKitRoomClient();

@@ -1,0 +1,160 @@
+#include "platform/livekit/signal_channel.h"
+
+#include "base/app_version.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QUrlQuery>
+
+Q_LOGGING_CATEGORY(lcSignal, "course.room.signal")
+
+namespace {
+// The protocol revision this client speaks: the server then sends the subscriber's offer
+// first and reports participants that left.
+constexpr int protocolVersion = 12;
+
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+} // namespace
+
+SignalChannel::SignalChannel(QObject* parent)
+    : QObject(parent) {
+    connect(&m_socket, &QWebSocket::binaryMessageReceived, this, &SignalChannel::receive);
+    connect(&m_socket, &QWebSocket::disconnected, this, [this] {
+        const QString why = m_socket.closeReason().isEmpty() ? u"讲席连接已断开"_qs
+                                                             : withoutToken(m_socket.closeReason());
+        end(why);
+    });
+    // Qt 6.4 names this signal error(); later versions call it errorOccurred().
+    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) { end(withoutToken(m_socket.errorString())); });
+    connect(&m_pings, &QTimer::timeout, this, &SignalChannel::sendPing);
+}
+
+SignalChannel::~SignalChannel() {
+    m_ended = true;
+    m_socket.abort();
+}
+
+QUrl SignalChannel::joinAddress(const QString& serverUrl, const QString& token) {
+    QUrl url(serverUrl);
+    QString path = url.path();
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    url.setPath(path + u"/rtc"_qs);
+    QUrlQuery query;
+    query.addQueryItem(u"access_token"_qs, QString::fromUtf8(QUrl::toPercentEncoding(token)));
+    query.addQueryItem(u"auto_subscribe"_qs, u"1"_qs);
+    query.addQueryItem(u"adaptive_stream"_qs, u"0"_qs);
+    query.addQueryItem(u"sdk"_qs, u"cpp"_qs);
+    query.addQueryItem(u"version"_qs, QString::fromLatin1(COURSE_VERSION_NAME));
+    query.addQueryItem(u"protocol"_qs, QString::number(protocolVersion));
+    url.setQuery(query);
+    return url;
+}
+
+QString SignalChannel::withoutToken(QString text) const {
+    if (m_token.isEmpty())
+        return text;
+    text.replace(m_token, u"…"_qs);
+    text.replace(QString::fromUtf8(QUrl::toPercentEncoding(m_token)), u"…"_qs);
+    return text;
+}
+
+QCoro::Task<Result<livekit::JoinResponse>> SignalChannel::open(QString serverUrl, QString token,
+                                                                std::chrono::milliseconds limit) {
+    using Joined = Result<livekit::JoinResponse>;
+    m_token = token;
+    const QUrl address = joinAddress(serverUrl, token);
+    if (!address.isValid() ||
+        (address.scheme() != u"wss"_qs && address.scheme() != u"ws"_qs))
+        co_return Joined::fail(u"讲席地址无法使用"_qs);
+    m_join.reset();
+    m_ended = false;
+    m_socket.open(address);
+    co_await qCoro(this, &SignalChannel::opened, limit);
+    if (!m_join) {
+        m_ended = true;
+        m_socket.abort();
+        co_return Joined::fail(u"讲席服务器没有应答"_qs);
+    }
+    if (!m_join->isOk())
+        m_socket.abort();
+    co_return *m_join;
+}
+
+bool SignalChannel::isOpen() const {
+    return !m_ended && m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void SignalChannel::send(const livekit::SignalRequest& request) {
+    if (!isOpen())
+        return;
+    const std::string bytes = request.SerializeAsString();
+    m_socket.sendBinaryMessage(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+void SignalChannel::leave() {
+    livekit::SignalRequest request;
+    livekit::LeaveRequest* leave = request.mutable_leave();
+    leave->set_reason(livekit::CLIENT_INITIATED);
+    leave->set_action(livekit::LeaveRequest::DISCONNECT);
+    send(request);
+    m_ended = true;
+    m_pings.stop();
+    m_socket.flush();
+    m_socket.close();
+}
+
+void SignalChannel::receive(const QByteArray& bytes) {
+    livekit::SignalResponse response;
+    if (!response.ParseFromArray(bytes.constData(), int(bytes.size()))) {
+        qCWarning(lcSignal) << "a signalling message could not be read:" << bytes.size() << "bytes";
+        return;
+    }
+    if (response.has_join() && !m_join) {
+        const livekit::JoinResponse& join = response.join();
+        if (join.ping_interval() > 0) {
+            m_pingTimeout = std::chrono::seconds(qMax(join.ping_timeout(), join.ping_interval()));
+            m_lastPong = nowMs();
+            m_pings.start(std::chrono::seconds(join.ping_interval()));
+        }
+        m_join = Result<livekit::JoinResponse>::ok(join);
+        emit opened();
+        return;
+    }
+    if (response.has_pong_resp()) {
+        m_lastPong = nowMs();
+        return;
+    }
+    if (response.has_refresh_token())
+        m_token = QString::fromStdString(response.refresh_token());
+    if (onMessage)
+        onMessage(response);
+}
+
+void SignalChannel::sendPing() {
+    if (nowMs() - m_lastPong > m_pingTimeout.count()) {
+        m_socket.abort();
+        end(u"讲席服务器没有应答"_qs);
+        return;
+    }
+    livekit::SignalRequest request;
+    request.mutable_ping_req()->set_timestamp(nowMs());
+    send(request);
+}
+
+void SignalChannel::end(const QString& why) {
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_pings.stop();
+    if (!m_join) {
+        m_join = Result<livekit::JoinResponse>::fail(why);
+        emit opened();
+        return;
+    }
+    emit closed(why);
+}

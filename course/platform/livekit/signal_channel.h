@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/result.h"
+#include "platform/livekit/livekit_signal.pb.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <chrono>
+#include <functional>
+
+// The signalling connection to a LiveKit server: binary protobuf messages over a WebSocket
+// to its /rtc endpoint, kept alive with pings at the interval the server asks for. The
+// access token rides in the address, so no text this class gives out contains it.
+class SignalChannel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SignalChannel(QObject* parent = nullptr);
+    ~SignalChannel() override;
+
+    // Connects and waits for the server's join response.
+    QCoro::Task<Result<livekit::JoinResponse>> open(QString serverUrl, QString token,
+                                                    std::chrono::milliseconds limit);
+    void send(const livekit::SignalRequest& request);
+    // Tells the server this participant leaves, then closes.
+    void leave();
+    bool isOpen() const;
+
+    // Every message after the join response.
+    std::function<void(const livekit::SignalResponse&)> onMessage;
+
+    // The address of the join, with its query; only for building and tests.
+    static QUrl joinAddress(const QString& serverUrl, const QString& token);
+    // The text with the token, in any form the address may carry it, replaced.
+    QString withoutToken(QString text) const;
+
+signals:
+    // The connection ended without leave(): the server closed it, the network dropped, or
+    // the server stopped answering pings.
+    void closed(const QString& why);
+    // Internal: the join response arrived or the opening failed.
+    void opened();
+
+private:
+    void receive(const QByteArray& bytes);
+    void sendPing();
+    void end(const QString& why);
+
+    QWebSocket m_socket;
+    QTimer m_pings;
+    QString m_token;
+    std::optional<Result<livekit::JoinResponse>> m_join;
+    qint64 m_lastPong = 0;
+    std::chrono::milliseconds m_pingTimeout{15000};
+    bool m_ended = false;
+};
