@@ -78,7 +78,7 @@ add_custom_command(
     DEPENDS ${signal_proto} protobuf::protoc
     COMMENT "Generating the LiveKit signalling messages")
 target_sources(app PRIVATE ${signal_out}/livekit_signal.pb.cc ${signal_out}/livekit_signal.pb.h)
-set_property(GLOBAL APPEND PROPERTY COURSE_SOURCES_platform_livekit_signal
+set_property(GLOBAL APPEND PROPERTY COURSE_SOURCES_platform
              ${signal_out}/livekit_signal.pb.cc)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET

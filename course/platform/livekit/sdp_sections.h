@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,13 +14,13 @@ struct SdpSection {
     QString trackId;
 };
 
-QList<SdpSection> sdpSections(const QString& sdp);
+APP_EXPORT QList<SdpSection> sdpSections(const QString& sdp);
 
 // The offer as this client can answer it: each audio and video section keeps only the
 // payload types of the named codec (so redundant audio and codecs the client cannot decode
 // are declined). A section without that codec is left as it is.
-QString keepOnlyCodecs(const QString& sdp, const QString& audioCodec, const QString& videoCodec);
+APP_EXPORT QString keepOnlyCodecs(const QString& sdp, const QString& audioCodec, const QString& videoCodec);
 
 // The track a media section carries, from its msid: the track id where the sender gave one
 // that names a track, else the part of the stream id after "|".
-QString sdpTrackName(const SdpSection& section);
+APP_EXPORT QString sdpTrackName(const SdpSection& section);

@@ -1,0 +1,235 @@
+#include "await_task.h"
+#include "livekit_rig.h"
+#include "platform/livekit/livekit_room_client.h"
+#include "sound_rig.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QColor peerColour(40, 90, 220);
+
+// The stage's picture as the user sees it: the centre of the first subscribed, unmuted video.
+std::optional<QColor> stageColour(const RoomClient& room) {
+    for (const RoomParticipant& participant : room.remoteParticipants()) {
+        for (const RoomVideoPublication& video : participant.videos) {
+            if (!video.subscribed() || video.muted)
+                continue;
+            const QImage frame = video.track->frame();
+            if (frame.isNull())
+                return std::nullopt;
+            return frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        }
+    }
+    return std::nullopt;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 30) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(const std::optional<QColor>& colour) {
+    return colour ? colour->name() : u"no picture"_qs;
+}
+
+// "stats audio-frames=… audio-frequency=440 …" → the value of one field.
+double statsField(const QString& line, const QString& name) {
+    for (const QString& field : line.split(u' ')) {
+        if (field.startsWith(name + u'='))
+            return field.mid(name.size() + 1).section(u',', 0, 0).section(u'x', 0, 0).toDouble();
+    }
+    return -1;
+}
+} // namespace
+
+class LiveKitRoomClientTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<LiveKitRig> m_server;
+    std::shared_ptr<SoundRig> m_sound;
+    int m_room = 0;
+
+    QString newRoom() { return u"jiangxi-%1"_qs.arg(++m_room); }
+
+    std::unique_ptr<SdkPeer> teacher(const QString& room, SdkPeer::Options options) {
+        auto peer = SdkPeer::start(m_server->url(),
+                                   m_server->token(u"teacher"_qs, room, true, u"王先生"_qs), options);
+        if (!peer) {
+            qWarning("%s", qPrintable(peer.error()));
+            return nullptr;
+        }
+        return std::move(peer).value();
+    }
+
+    std::unique_ptr<LiveKitRoomClient> listenerIn(const QString& room, MediaSettings media = {}) {
+        auto client = std::make_unique<LiveKitRoomClient>(std::move(media));
+        const Result<void> joined = awaitTask(client->connectTo(
+            m_server->url(), m_server->token(u"listener"_qs, room, false, u"小明"_qs)));
+        if (!joined) {
+            qWarning("%s\n%s", qPrintable(joined.error()), qPrintable(m_server->serverLog()));
+            return nullptr;
+        }
+        return client;
+    }
+
+private slots:
+    void initTestCase() {
+        auto server = LiveKitRig::start();
+        if (!server)
+            QSKIP(qPrintable(u"no LiveKit server here: "_qs + server.error()));
+        m_server = server.value();
+        // Remote sound plays into the private sound server's null sink.
+        auto sound = SoundRig::start();
+        if (!sound)
+            QSKIP(qPrintable(u"no private sound server here: "_qs + sound.error()));
+        m_sound = sound.value();
+    }
+
+    void aListenerSeesAndHearsTheTeacher() {
+        const QString room = newRoom();
+        SdkPeer::Options options;
+        options.publishAudio = options.publishVideo = true;
+        options.colour = peerColour;
+        auto peer = teacher(room, options);
+        QVERIFY(peer);
+        auto capture = m_sound->capture();
+        QVERIFY2(capture, qPrintable(capture.error()));
+
+        auto client = listenerIn(room);
+        QVERIFY(client);
+        QVERIFY(client->hasLocalParticipant());
+        QTRY_COMPARE_WITH_TIMEOUT(client->remoteParticipants().size(), 1, 5000);
+        const RoomParticipant participant = client->remoteParticipants().first();
+        QCOMPARE(participant.identity, u"teacher"_qs);
+        QCOMPARE(participant.name, u"王先生"_qs);
+        QTRY_VERIFY2_WITH_TIMEOUT(stageColour(*client) && near(*stageColour(*client), peerColour),
+                                  qPrintable(describe(stageColour(*client))), 10000);
+        const QSize size = client->remoteParticipants().first().videos.first().track->frame().size();
+        QCOMPARE(size, QSize(320, 240));
+
+        // The teacher's 440 Hz tone comes out of the speakers.
+        QTest::qWait(1500);
+        const Recording heard = capture.value()->recording();
+        QVERIFY2(heard.rms() > 0.05, qPrintable(u"rms %1"_qs.arg(heard.rms())));
+        const auto pitch = heard.pitch();
+        QVERIFY(pitch);
+        QVERIFY2(std::abs(*pitch - 440) < 15, qPrintable(u"pitch %1 Hz"_qs.arg(*pitch)));
+    }
+
+    void theStageFollowsTheTeachersCameraAndDeparture() {
+        const QString room = newRoom();
+        SdkPeer::Options options;
+        options.publishVideo = true;
+        options.colour = peerColour;
+        auto peer = teacher(room, options);
+        QVERIFY(peer);
+        auto client = listenerIn(room);
+        QVERIFY(client);
+        QTRY_VERIFY_WITH_TIMEOUT(stageColour(*client).has_value(), 10000);
+
+        QSignalSpy muted(client.get(), &RoomClient::trackMuteChanged);
+        peer->send(u"mute-camera"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(!muted.isEmpty(), 5000);
+        QCOMPARE(client->remoteParticipants().first().videos.first().muted, true);
+        QVERIFY(!stageColour(*client));
+        peer->send(u"unmute-camera"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(stageColour(*client).has_value(), 5000);
+
+        QSignalSpy left(client.get(), &RoomClient::participantLeft);
+        peer->send(u"leave"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(!left.isEmpty(), 10000);
+        QVERIFY(client->remoteParticipants().isEmpty());
+        QVERIFY(client->hasLocalParticipant());
+    }
+
+    void aDeletedRoomDisconnectsTheListener() {
+        const QString room = newRoom();
+        auto client = listenerIn(room);
+        QVERIFY(client);
+        QSignalSpy disconnected(client.get(), &RoomClient::roomDisconnected);
+        const Result<void> deleted = awaitTask(m_server->deleteRoom(room));
+        QVERIFY2(deleted, qPrintable(deleted.error()));
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 5000);
+        QVERIFY(!client->hasLocalParticipant());
+        QVERIFY(client->remoteParticipants().isEmpty());
+        QVERIFY(!awaitTask(client->setMicrophoneEnabled(true)));
+
+        // Entering again works with the same client kind and a new connection.
+        auto again = listenerIn(room);
+        QVERIFY(again);
+    }
+
+    void aRefusedTokenFailsWithoutShowingIt() {
+        LiveKitRoomClient client;
+        const QString token = m_server->tokenSignedWithOtherSecret(u"listener"_qs, newRoom());
+        QSignalSpy connected(&client, &RoomClient::roomConnected);
+        const Result<void> joined = awaitTask(client.connectTo(m_server->url(), token));
+        QVERIFY(!joined);
+        QVERIFY(!joined.error().isEmpty());
+        QVERIFY2(!joined.error().contains(token.left(20)), qPrintable(joined.error()));
+        QVERIFY(connected.isEmpty());
+        QVERIFY(!client.hasLocalParticipant());
+    }
+
+    void theHostSendsMicrophoneAndCameraAndSwitchesTheMicrophone() {
+        const QString room = newRoom();
+        SdkPeer::Options watching;
+        watching.subscribe = true;
+        auto peer = SdkPeer::start(m_server->url(), m_server->token(u"pupil"_qs, room, false),
+                                   watching);
+        QVERIFY2(peer, qPrintable(peer.error()));
+
+        // Generated sources stand in for the devices this machine does not have.
+        MediaSettings media;
+        media.microphone = u"audiotestsrc is-live=true freq=440 volume=0.5"_qs;
+        media.camera = u"videotestsrc is-live=true pattern=solid-color foreground-color=0xffdc3c28"_qs;
+        auto host = std::make_unique<LiveKitRoomClient>(media);
+        const Result<void> joined = awaitTask(
+            host->connectTo(m_server->url(), m_server->token(u"host"_qs, room, true, u"先生"_qs)));
+        QVERIFY2(joined, qPrintable(joined.error()));
+        const Result<void> microphone = awaitTask(host->setMicrophoneEnabled(true));
+        QVERIFY2(microphone, qPrintable(microphone.error()));
+        const Result<void> camera = awaitTask(host->setCameraEnabled(true));
+        QVERIFY2(camera, qPrintable(camera.error()));
+
+        auto& sdk = *peer.value();
+        QVERIFY2(sdk.waitForLine(u"subscribed audio host"_qs), "no audio reached the peer");
+        QVERIFY2(sdk.waitForLine(u"subscribed video host"_qs), "no video reached the peer");
+        QTest::qWait(1500);
+        auto stats = sdk.stats();
+        QVERIFY2(stats, qPrintable(stats.error()));
+        QVERIFY2(std::abs(statsField(stats.value(), u"audio-frequency"_qs) - 440) < 20,
+                 qPrintable(stats.value()));
+        QCOMPARE(statsField(stats.value(), u"video-size"_qs), 640.0);
+        const QStringList rgb = stats.value().section(u"video-rgb="_qs, 1).section(u' ', 0, 0).split(u',');
+        QVERIFY2(rgb.size() == 3 && near(QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()),
+                                          QColor(0xdc, 0x3c, 0x28), 40),
+                 qPrintable(stats.value()));
+
+        // Switched off, the microphone sends silence.
+        QVERIFY(awaitTask(host->setMicrophoneEnabled(false)));
+        QTest::qWait(1500);
+        stats = sdk.stats();
+        QVERIFY2(stats && statsField(stats.value(), u"audio-frequency"_qs) < 50,
+                 qPrintable(stats ? stats.value() : stats.error()));
+    }
+
+    void aMicrophoneThatCannotStartIsAFailure() {
+        MediaSettings media;
+        media.microphone = u"pulsesrc device=no-such-microphone"_qs;
+        auto host = listenerIn(newRoom(), media);
+        QVERIFY(host);
+        const Result<void> microphone = awaitTask(host->setMicrophoneEnabled(true));
+        QVERIFY(!microphone);
+        QCOMPARE(microphone.error(), u"没有找到话筒"_qs);
+        QVERIFY(host->hasLocalParticipant());
+    }
+};
+
+QTEST_GUILESS_MAIN(LiveKitRoomClientTest)
+#include "livekit_room_client_test.moc"
