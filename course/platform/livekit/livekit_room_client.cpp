@@ -34,7 +34,6 @@ void dropPeer(std::unique_ptr<WebRtcPeer>& peer, QObject* listener) {
 
 LiveKitRoomClient::LiveKitRoomClient(MediaSettings media)
     : m_media(std::move(media)) {
-    m_signal.onMessage = [this](const livekit::SignalResponse& message) { handle(message); };
     connect(&m_signal, &SignalChannel::closed, this, [this](const QString& why) {
         qCInfo(lcRoom) << "the room connection ended:" << why;
         m_failure = why;
@@ -44,7 +43,7 @@ LiveKitRoomClient::LiveKitRoomClient(MediaSettings media)
 }
 
 LiveKitRoomClient::~LiveKitRoomClient() {
-    m_signal.onMessage = nullptr;
+    m_signal.setMessageHandler(nullptr);
     blockSignals(true);
 }
 
@@ -93,6 +92,9 @@ QCoro::Task<Result<void>> LiveKitRoomClient::connectTo(QString serverUrl, QStrin
                 if (const auto track = m_videoTracks.value(m_trackOfMid.value(mid)))
                     track->show(frame);
             });
+
+    m_signal.setMessageHandler(
+        [this](const livekit::SignalResponse& message) { handle(message); });
 
     if (!subscriber->isConnected())
         co_await qCoro(this, &LiveKitRoomClient::subscriberSettled, joinLimit);

@@ -72,6 +72,7 @@ QCoro::Task<Result<livekit::JoinResponse>> SignalChannel::open(QString serverUrl
         (address.scheme() != u"wss"_qs && address.scheme() != u"ws"_qs))
         co_return Joined::fail(u"讲席地址无法使用"_qs);
     m_join.reset();
+    m_waiting.clear();
     m_ended = false;
     m_socket.open(address);
     co_await qCoro(this, &SignalChannel::opened, limit);
@@ -131,8 +132,16 @@ void SignalChannel::receive(const QByteArray& bytes) {
     }
     if (response.has_refresh_token())
         m_token = QString::fromStdString(response.refresh_token());
-    if (onMessage)
-        onMessage(response);
+    if (m_handler)
+        m_handler(response);
+    else
+        m_waiting.append(response);
+}
+
+void SignalChannel::setMessageHandler(std::function<void(const livekit::SignalResponse&)> handler) {
+    m_handler = std::move(handler);
+    while (m_handler && !m_waiting.isEmpty())
+        m_handler(m_waiting.takeFirst());
 }
 
 void SignalChannel::sendPing() {

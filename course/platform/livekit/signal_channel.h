@@ -30,8 +30,9 @@ public:
     void leave();
     bool isOpen() const;
 
-    // Every message after the join response.
-    std::function<void(const livekit::SignalResponse&)> onMessage;
+    // Takes every message after the join response, starting with those that arrived before
+    // it was set: the server's first offer can come before the client is ready for it.
+    void setMessageHandler(std::function<void(const livekit::SignalResponse&)> handler);
 
     // The address of the join, with its query; only for building and tests.
     static QUrl joinAddress(const QString& serverUrl, const QString& token);
@@ -54,6 +55,8 @@ private:
     QTimer m_pings;
     QString m_token;
     std::optional<Result<livekit::JoinResponse>> m_join;
+    std::function<void(const livekit::SignalResponse&)> m_handler;
+    QList<livekit::SignalResponse> m_waiting;
     qint64 m_lastPong = 0;
     std::chrono::milliseconds m_pingTimeout{15000};
     bool m_ended = false;

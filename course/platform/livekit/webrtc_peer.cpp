@@ -129,13 +129,14 @@ struct WebRtcCallbacks {
         });
     }
 
-    static void onIceState(GstElement* webrtc, GParamSpec*, gpointer data) {
-        GstWebRTCICEConnectionState state;
-        g_object_get(webrtc, "ice-connection-state", &state, nullptr);
+    // The peer connection's state rather than ICE's: webrtcbin 1.22 does not always report
+    // the ICE connection as connected.
+    static void onConnectionState(GstElement* webrtc, GParamSpec*, gpointer data) {
+        GstWebRTCPeerConnectionState state;
+        g_object_get(webrtc, "connection-state", &state, nullptr);
         static_cast<Pipeline*>(data)->post([state](WebRtcPeer* peer) {
-            const bool connected = state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED ||
-                                   state == GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED;
-            if (state == GST_WEBRTC_ICE_CONNECTION_STATE_FAILED)
+            const bool connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
+            if (state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED)
                 emit peer->failed(u"媒体连接失败"_qs);
             if (connected != peer->m_connected) {
                 peer->m_connected = connected;
@@ -346,8 +347,8 @@ Result<std::unique_ptr<WebRtcPeer>> WebRtcPeer::create(Role role, const QList<Ic
 
     p.owner = peer.get();
     g_signal_connect(p.webrtc, "on-ice-candidate", G_CALLBACK(WebRtcCallbacks::onIceCandidate), &p);
-    g_signal_connect(p.webrtc, "notify::ice-connection-state",
-                     G_CALLBACK(WebRtcCallbacks::onIceState), &p);
+    g_signal_connect(p.webrtc, "notify::connection-state",
+                     G_CALLBACK(WebRtcCallbacks::onConnectionState), &p);
     g_signal_connect(p.webrtc, "pad-added", G_CALLBACK(WebRtcCallbacks::onPadAdded), &p);
     GstBus* bus = gst_element_get_bus(p.pipeline);
     gst_bus_set_sync_handler(bus, WebRtcCallbacks::onBusMessage, &p, nullptr);
@@ -424,14 +425,18 @@ Result<void> WebRtcPeer::startSending(Media media) {
 
     const char* chain =
         audio ? "audioconvert ! audioresample ! volume name=gain ! opusenc ! rtpopuspay pt=111 ! "
-                "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000"
+                "capsfilter caps=\"application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
+                "clock-rate=48000\""
               : "videoconvert ! videoscale add-borders=true ! videorate ! "
                 "video/x-raw,width=640,height=480,framerate=30/1 ! valve name=gate ! "
                 "vp8enc deadline=1 cpu-used=8 target-bitrate=800000 keyframe-max-dist=60 ! "
                 "rtpvp8pay pt=96 picture-id-mode=15-bit ! "
-                "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
+                "capsfilter caps=\"application/x-rtp,media=video,encoding-name=VP8,payload=96,"
+                "clock-rate=90000\"";
     GError* error = nullptr;
     GstElement* encoder = gst_parse_bin_from_description(chain, TRUE, &error);
+    if (error)
+        qCWarning(lcWebRtc) << "cannot encode:" << error->message;
     g_clear_error(&error);
     if (!encoder) {
         gst_object_unref(source);

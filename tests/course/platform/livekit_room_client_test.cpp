@@ -33,6 +33,25 @@ bool near(const QColor& a, const QColor& b, int tolerance = 30) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The frequency of a steady tone, from its crossings of zero (speech pitch trackers look
+// for voices, well below a 440 Hz tone).
+double toneFrequency(const Recording& heard) {
+    const auto first = heard.firstAbove(0.02f);
+    const auto last = heard.lastAbove(0.02f);
+    if (!first || !last || *last <= *first)
+        return 0;
+    int crossings = 0;
+    int sign = 0;
+    for (const float sample : heard.samples.mid(*first, *last - *first)) {
+        const int now = sample > 0.02f ? 1 : sample < -0.02f ? -1 : 0;
+        if (now != 0 && sign != 0 && now != sign)
+            ++crossings;
+        if (now != 0)
+            sign = now;
+    }
+    return crossings / 2.0 / (double(*last - *first) / heard.sampleRate);
+}
+
 QString describe(const std::optional<QColor>& colour) {
     return colour ? colour->name() : u"no picture"_qs;
 }
@@ -71,7 +90,7 @@ class LiveKitRoomClientTest : public QObject {
         const Result<void> joined = awaitTask(client->connectTo(
             m_server->url(), m_server->token(u"listener"_qs, room, false, u"小明"_qs)));
         if (!joined) {
-            qWarning("%s\n%s", qPrintable(joined.error()), qPrintable(m_server->serverLog()));
+            qWarning("%s\n%s", qPrintable(joined.error()), qPrintable(m_server->serverLog().right(2000)));
             return nullptr;
         }
         return client;
@@ -116,9 +135,8 @@ private slots:
         QTest::qWait(1500);
         const Recording heard = capture.value()->recording();
         QVERIFY2(heard.rms() > 0.05, qPrintable(u"rms %1"_qs.arg(heard.rms())));
-        const auto pitch = heard.pitch();
-        QVERIFY(pitch);
-        QVERIFY2(std::abs(*pitch - 440) < 15, qPrintable(u"pitch %1 Hz"_qs.arg(*pitch)));
+        const double frequency = toneFrequency(heard);
+        QVERIFY2(std::abs(frequency - 440) < 15, qPrintable(u"%1 Hz"_qs.arg(frequency)));
     }
 
     void theStageFollowsTheTeachersCameraAndDeparture() {
@@ -221,7 +239,8 @@ private slots:
 
     void aMicrophoneThatCannotStartIsAFailure() {
         MediaSettings media;
-        media.microphone = u"pulsesrc device=no-such-microphone"_qs;
+        // What the client meets on a machine without a microphone: no source to make.
+        media.microphone = u"no-such-microphone-source"_qs;
         auto host = listenerIn(newRoom(), media);
         QVERIFY(host);
         const Result<void> microphone = awaitTask(host->setMicrophoneEnabled(true));
