@@ -49,14 +49,16 @@ LiveKitRoomClient::~LiveKitRoomClient() {
 
 QCoro::Task<Result<void>> LiveKitRoomClient::connectTo(QString serverUrl, QString token) {
     m_failure.clear();
-    const Result<livekit::JoinResponse> joined = co_await m_signal.open(serverUrl, token, joinLimit);
+    const Result<livekit::JoinResponse> joined =
+        co_await m_signal.open(serverUrl, token, joinLimit);
     if (!joined)
         co_return Result<void>::fail(joined.error());
     const livekit::JoinResponse& join = joined.value();
 
     m_iceServers.clear();
     for (const livekit::ICEServer& server : join.ice_servers()) {
-        IceServer ice{{}, QString::fromStdString(server.username()),
+        IceServer ice{{},
+                      QString::fromStdString(server.username()),
                       QString::fromStdString(server.credential())};
         for (const std::string& url : server.urls())
             ice.urls.append(QString::fromStdString(url));
@@ -93,8 +95,7 @@ QCoro::Task<Result<void>> LiveKitRoomClient::connectTo(QString serverUrl, QStrin
                     track->show(frame);
             });
 
-    m_signal.setMessageHandler(
-        [this](const livekit::SignalResponse& message) { handle(message); });
+    m_signal.setMessageHandler([this](const livekit::SignalResponse& message) { handle(message); });
 
     if (!subscriber->isConnected())
         co_await qCoro(this, &LiveKitRoomClient::subscriberSettled, joinLimit);
@@ -163,6 +164,10 @@ QCoro::Task<Result<void>> LiveKitRoomClient::setSending(WebRtcPeer::Media media,
     sending.sid = m_publishedSids.value(cid);
     sending.on = true;
 
+    if (!m_publisher->isSending(media))
+        co_await qCoro(m_publisher.get(), &WebRtcPeer::sendingStarted, publishLimit);
+    if (!m_publisher)
+        co_return notInRoom();
     m_publisher->makeOffer();
     const auto answered = co_await qCoro(this, &LiveKitRoomClient::publisherAnswered, publishLimit);
     if (!answered)
@@ -225,6 +230,7 @@ void LiveKitRoomClient::handle(const livekit::SignalResponse& message) {
         break;
     }
     case Kind::kAnswer:
+        qCDebug(lcRoom).noquote() << "publisher answer:" << message.answer().sdp().c_str();
         if (m_publisher) {
             m_publisher->takeAnswer(QString::fromStdString(message.answer().sdp()));
             emit publisherAnswered();
@@ -233,7 +239,7 @@ void LiveKitRoomClient::handle(const livekit::SignalResponse& message) {
     case Kind::kTrickle: {
         const QString candidate = QString::fromStdString(message.trickle().candidateinit());
         WebRtcPeer* peer = message.trickle().target() == livekit::SUBSCRIBER ? m_subscriber.get()
-                                                                              : m_publisher.get();
+                                                                             : m_publisher.get();
         if (peer)
             peer->addRemoteCandidate(candidate);
         break;
@@ -244,7 +250,8 @@ void LiveKitRoomClient::handle(const livekit::SignalResponse& message) {
         break;
     case Kind::kTrackPublished: {
         const QString cid = QString::fromStdString(message.track_published().cid());
-        m_publishedSids.insert(cid, QString::fromStdString(message.track_published().track().sid()));
+        m_publishedSids.insert(cid,
+                               QString::fromStdString(message.track_published().track().sid()));
         emit trackPublished(cid);
         break;
     }
@@ -271,9 +278,8 @@ void LiveKitRoomClient::handle(const livekit::SignalResponse& message) {
 }
 
 void LiveKitRoomClient::takeParticipant(const livekit::ParticipantInfo& info) {
-    const auto found = std::find_if(m_remotes.begin(), m_remotes.end(), [&](const Remote& r) {
-        return r.info.sid() == info.sid();
-    });
+    const auto found = std::find_if(m_remotes.begin(), m_remotes.end(),
+                                    [&](const Remote& r) { return r.info.sid() == info.sid(); });
     if (info.state() == livekit::ParticipantInfo::DISCONNECTED) {
         if (found == m_remotes.end())
             return;
@@ -294,8 +300,9 @@ void LiveKitRoomClient::takeParticipant(const livekit::ParticipantInfo& info) {
     bool unsubscribed = false;
     bool muteChanged = false;
     for (const livekit::TrackInfo& before : found->info.tracks()) {
-        const auto after = std::find_if(info.tracks().begin(), info.tracks().end(),
-                                        [&](const livekit::TrackInfo& t) { return t.sid() == before.sid(); });
+        const auto after =
+            std::find_if(info.tracks().begin(), info.tracks().end(),
+                         [&](const livekit::TrackInfo& t) { return t.sid() == before.sid(); });
         if (after == info.tracks().end())
             unsubscribed |= m_videoTracks.remove(QString::fromStdString(before.sid())) > 0;
         else if (after->muted() != before.muted())
@@ -323,6 +330,7 @@ void LiveKitRoomClient::sendTrickle(const QString& candidate, livekit::SignalTar
 }
 
 void LiveKitRoomClient::sendDescription(const QString& type, const QString& sdp) {
+    qCDebug(lcRoom).noquote() << "local" << type << ":" << sdp;
     livekit::SignalRequest request;
     livekit::SessionDescription* description =
         type == u"answer"_qs ? request.mutable_answer() : request.mutable_offer();

@@ -102,8 +102,7 @@ QList<SdpSection> sdpSections(const QString& sdp) {
 
 QString keepOnlyCodecs(const QString& sdp, const QString& audioCodec, const QString& videoCodec) {
     const QList<QStringList> parts = splitSections(sdp);
-    QString out = parts.first().isEmpty() ? QString()
-                                          : parts.first().join(u"\r\n"_qs) + u"\r\n"_qs;
+    QString out = parts.first().isEmpty() ? QString() : parts.first().join(u"\r\n"_qs) + u"\r\n"_qs;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString kind = parts[i].first().mid(2).section(u' ', 0, 0);
         if (kind == u"audio"_qs)
@@ -112,6 +111,22 @@ QString keepOnlyCodecs(const QString& sdp, const QString& audioCodec, const QStr
             out += filterSection(parts[i], videoCodec);
         else
             out += parts[i].join(u"\r\n"_qs) + u"\r\n"_qs;
+    }
+    return out;
+}
+
+QString withoutBundleOnly(const QString& sdp) {
+    const QList<QStringList> parts = splitSections(sdp);
+    QString out = parts.first().isEmpty() ? QString() : parts.first().join(u"\r\n"_qs) + u"\r\n"_qs;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QStringList section = parts[i];
+        if (section.removeAll(u"a=bundle-only"_qs) > 0) {
+            QStringList fields = section.first().split(u' ');
+            if (fields.size() > 1 && fields[1] == u"0"_qs)
+                fields[1] = u"9"_qs;
+            section.first() = fields.join(u' ');
+        }
+        out += section.join(u"\r\n"_qs) + u"\r\n"_qs;
     }
     return out;
 }

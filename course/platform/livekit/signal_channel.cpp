@@ -64,12 +64,11 @@ QString SignalChannel::withoutToken(QString text) const {
 }
 
 QCoro::Task<Result<livekit::JoinResponse>> SignalChannel::open(QString serverUrl, QString token,
-                                                                std::chrono::milliseconds limit) {
+                                                               std::chrono::milliseconds limit) {
     using Joined = Result<livekit::JoinResponse>;
     m_token = token;
     const QUrl address = joinAddress(serverUrl, token);
-    if (!address.isValid() ||
-        (address.scheme() != u"wss"_qs && address.scheme() != u"ws"_qs))
+    if (!address.isValid() || (address.scheme() != u"wss"_qs && address.scheme() != u"ws"_qs))
         co_return Joined::fail(u"讲席地址无法使用"_qs);
     m_join.reset();
     m_waiting.clear();

@@ -38,7 +38,8 @@ struct WebRtcPeer::Pipeline {
     // Runs `work` on the owner's thread, if the owner is still there.
     template <typename Work> void post(Work work) {
         if (WebRtcPeer* peer = owner.load())
-            QMetaObject::invokeMethod(peer, [peer, work] { work(peer); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                peer, [peer, work] { work(peer); }, Qt::QueuedConnection);
     }
 };
 
@@ -98,8 +99,8 @@ GstElement* firstDevice(const char* deviceClass) {
         GstDevice* device = GST_DEVICE(item->data);
         // A sound server's monitor of its own output is not a microphone.
         GstStructure* properties = gst_device_get_properties(device);
-        const gchar* kind = properties ? gst_structure_get_string(properties, "device.class")
-                                       : nullptr;
+        const gchar* kind =
+            properties ? gst_structure_get_string(properties, "device.class") : nullptr;
         if (!kind || g_strcmp0(kind, "monitor") != 0)
             element = gst_device_create_element(device, nullptr);
         if (properties)
@@ -158,15 +159,15 @@ struct WebRtcCallbacks {
         }
         gst_promise_unref(promise);
         if (!description) {
-            pipeline->post([error](WebRtcPeer* peer) {
-                emit peer->failed(u"媒体协商失败："_qs + error);
-            });
+            pipeline->post(
+                [error](WebRtcPeer* peer) { emit peer->failed(u"媒体协商失败："_qs + error); });
             return;
         }
         g_signal_emit_by_name(pipeline->webrtc, "set-local-description", description, nullptr);
         const QString type =
             description->type == GST_WEBRTC_SDP_TYPE_ANSWER ? u"answer"_qs : u"offer"_qs;
-        const QString sdp = descriptionText(description);
+        const QString made = descriptionText(description);
+        const QString sdp = type == u"offer"_qs ? withoutBundleOnly(made) : made;
         gst_webrtc_session_description_free(description);
         pipeline->post([type, sdp](WebRtcPeer* peer) {
             peer->m_localMids.clear();
@@ -181,9 +182,8 @@ struct WebRtcCallbacks {
         const QString error = promiseError(promise);
         gst_promise_unref(promise);
         if (!error.isEmpty()) {
-            pipeline->post([error](WebRtcPeer* peer) {
-                emit peer->failed(u"媒体协商失败："_qs + error);
-            });
+            pipeline->post(
+                [error](WebRtcPeer* peer) { emit peer->failed(u"媒体协商失败："_qs + error); });
         }
     }
 
@@ -192,9 +192,8 @@ struct WebRtcCallbacks {
         const QString error = promiseError(promise);
         gst_promise_unref(promise);
         if (!error.isEmpty()) {
-            pipeline->post([error](WebRtcPeer* peer) {
-                emit peer->failed(u"媒体协商失败："_qs + error);
-            });
+            pipeline->post(
+                [error](WebRtcPeer* peer) { emit peer->failed(u"媒体协商失败："_qs + error); });
             return;
         }
         GstPromise* answer = gst_promise_new_with_change_func(onDescriptionMade, pipeline, nullptr);
@@ -217,10 +216,10 @@ struct WebRtcCallbacks {
         if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) && buffer &&
             gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             // BGRx in memory is Qt's 32-bit RGB on the little-endian machines we build for.
-            const QImage frame = QImage(map.data, GST_VIDEO_INFO_WIDTH(&info),
-                                        GST_VIDEO_INFO_HEIGHT(&info),
-                                        GST_VIDEO_INFO_PLANE_STRIDE(&info, 0), QImage::Format_RGB32)
-                                     .copy();
+            const QImage frame =
+                QImage(map.data, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                       GST_VIDEO_INFO_PLANE_STRIDE(&info, 0), QImage::Format_RGB32)
+                    .copy();
             gst_buffer_unmap(buffer, &map);
             const QString mid = route->mid;
             route->pipeline->post(
@@ -275,16 +274,37 @@ struct WebRtcCallbacks {
         if (GstElement* frames = gst_bin_get_by_name(GST_BIN(bin), "frames")) {
             GstAppSinkCallbacks callbacks{};
             callbacks.new_sample = onVideoSample;
-            gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks,
-                                       new FrameRoute{pipeline, mid},
-                                       [](gpointer route) { delete static_cast<FrameRoute*>(route); });
+            gst_app_sink_set_callbacks(
+                GST_APP_SINK(frames), &callbacks, new FrameRoute{pipeline, mid},
+                [](gpointer route) { delete static_cast<FrameRoute*>(route); });
             gst_object_unref(frames);
         }
         gst_element_sync_state_with_parent(bin);
         GstPad* sink = gst_element_get_static_pad(bin, "sink");
         gst_pad_link(pad, sink);
         gst_object_unref(sink);
-        pipeline->post([mid, media](WebRtcPeer* peer) { emit peer->remoteMediaStarted(mid, media); });
+        pipeline->post(
+            [mid, media](WebRtcPeer* peer) { emit peer->remoteMediaStarted(mid, media); });
+    }
+
+    struct SendingRoute {
+        Pipeline* pipeline;
+        WebRtcPeer::Media media;
+    };
+
+    // The packets' caps carry the stream's SSRC, which the offer must name: the server
+    // tells bundled streams apart by it.
+    static GstPadProbeReturn onSendingCaps(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_CAPS)
+            return GST_PAD_PROBE_OK;
+        const auto media = static_cast<SendingRoute*>(data)->media;
+        static_cast<SendingRoute*>(data)->pipeline->post([media](WebRtcPeer* peer) {
+            if (!peer->m_sending.contains(media)) {
+                peer->m_sending.append(media);
+                emit peer->sendingStarted(media);
+            }
+        });
+        return GST_PAD_PROBE_REMOVE;
     }
 
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
@@ -300,7 +320,8 @@ struct WebRtcCallbacks {
         const bool fatal = GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline->webrtc);
         qCWarning(lcWebRtc) << "media error from" << GST_MESSAGE_SRC_NAME(message) << ":" << text;
         if (fatal)
-            pipeline->post([text](WebRtcPeer* peer) { emit peer->failed(u"媒体出错："_qs + text); });
+            pipeline->post(
+                [text](WebRtcPeer* peer) { emit peer->failed(u"媒体出错："_qs + text); });
         return GST_BUS_DROP;
     }
 };
@@ -447,7 +468,12 @@ Result<void> WebRtcPeer::startSending(Media media) {
     gst_object_unref(source); // the pipeline holds it now
     GstPad* into = gst_element_request_pad_simple(p.webrtc, "sink_%u");
     GstPad* out = gst_element_get_static_pad(encoder, "src");
-    const bool linked = gst_element_link(source, encoder) && gst_pad_link(out, into) == GST_PAD_LINK_OK;
+    gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, WebRtcCallbacks::onSendingCaps,
+                      new WebRtcCallbacks::SendingRoute{&p, media}, [](gpointer route) {
+                          delete static_cast<WebRtcCallbacks::SendingRoute*>(route);
+                      });
+    const bool linked =
+        gst_element_link(source, encoder) && gst_pad_link(out, into) == GST_PAD_LINK_OK;
     gst_object_unref(out);
     GstWebRTCRTPTransceiver* transceiver = nullptr;
     g_object_get(into, "transceiver", &transceiver, nullptr);
@@ -479,9 +505,9 @@ void WebRtcPeer::setSending(Media media, bool on) {
         // The receivers need a whole picture to start again from.
         if (on) {
             GstPad* pad = gst_element_get_static_pad(gate, "src");
-            gst_pad_push_event(pad, gst_video_event_new_downstream_force_key_unit(
-                                        GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE,
-                                        GST_CLOCK_TIME_NONE, TRUE, 0));
+            gst_pad_push_event(
+                pad, gst_video_event_new_downstream_force_key_unit(
+                         GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE, TRUE, 0));
             gst_object_unref(pad);
         }
     }

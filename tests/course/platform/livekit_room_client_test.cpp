@@ -29,7 +29,8 @@ std::optional<QColor> stageColour(const RoomClient& room) {
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance = 30) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
@@ -76,8 +77,8 @@ class LiveKitRoomClientTest : public QObject {
     QString newRoom() { return u"jiangxi-%1"_qs.arg(++m_room); }
 
     std::unique_ptr<SdkPeer> teacher(const QString& room, SdkPeer::Options options) {
-        auto peer = SdkPeer::start(m_server->url(),
-                                   m_server->token(u"teacher"_qs, room, true, u"王先生"_qs), options);
+        auto peer = SdkPeer::start(
+            m_server->url(), m_server->token(u"teacher"_qs, room, true, u"王先生"_qs), options);
         if (!peer) {
             qWarning("%s", qPrintable(peer.error()));
             return nullptr;
@@ -90,7 +91,8 @@ class LiveKitRoomClientTest : public QObject {
         const Result<void> joined = awaitTask(client->connectTo(
             m_server->url(), m_server->token(u"listener"_qs, room, false, u"小明"_qs)));
         if (!joined) {
-            qWarning("%s\n%s", qPrintable(joined.error()), qPrintable(m_server->serverLog().right(2000)));
+            qWarning("%s\n%s", qPrintable(joined.error()),
+                     qPrintable(m_server->serverLog().right(2000)));
             return nullptr;
         }
         return client;
@@ -128,7 +130,8 @@ private slots:
         QCOMPARE(participant.name, u"王先生"_qs);
         QTRY_VERIFY2_WITH_TIMEOUT(stageColour(*client) && near(*stageColour(*client), peerColour),
                                   qPrintable(describe(stageColour(*client))), 10000);
-        const QSize size = client->remoteParticipants().first().videos.first().track->frame().size();
+        const QSize size =
+            client->remoteParticipants().first().videos.first().track->frame().size();
         QCOMPARE(size, QSize(320, 240));
 
         // The teacher's 440 Hz tone comes out of the speakers.
@@ -198,14 +201,15 @@ private slots:
         const QString room = newRoom();
         SdkPeer::Options watching;
         watching.subscribe = true;
-        auto peer = SdkPeer::start(m_server->url(), m_server->token(u"pupil"_qs, room, false),
-                                   watching);
+        auto peer =
+            SdkPeer::start(m_server->url(), m_server->token(u"pupil"_qs, room, false), watching);
         QVERIFY2(peer, qPrintable(peer.error()));
 
         // Generated sources stand in for the devices this machine does not have.
         MediaSettings media;
         media.microphone = u"audiotestsrc is-live=true freq=440 volume=0.5"_qs;
-        media.camera = u"videotestsrc is-live=true pattern=solid-color foreground-color=0xffdc3c28"_qs;
+        media.camera =
+            u"videotestsrc is-live=true pattern=solid-color foreground-color=0xffdc3c28"_qs;
         auto host = std::make_unique<LiveKitRoomClient>(media);
         const Result<void> joined = awaitTask(
             host->connectTo(m_server->url(), m_server->token(u"host"_qs, room, true, u"先生"_qs)));
@@ -216,17 +220,20 @@ private slots:
         QVERIFY2(camera, qPrintable(camera.error()));
 
         auto& sdk = *peer.value();
-        QVERIFY2(sdk.waitForLine(u"subscribed audio host"_qs), "no audio reached the peer");
-        QVERIFY2(sdk.waitForLine(u"subscribed video host"_qs), "no video reached the peer");
+        for (const QString kind : {u"audio"_qs, u"video"_qs}) {
+            const Result<QString> received = sdk.waitForLine(u"subscribed %1 host"_qs.arg(kind));
+            QVERIFY2(received, qPrintable(received.error()));
+        }
         QTest::qWait(1500);
         auto stats = sdk.stats();
         QVERIFY2(stats, qPrintable(stats.error()));
         QVERIFY2(std::abs(statsField(stats.value(), u"audio-frequency"_qs) - 440) < 20,
                  qPrintable(stats.value()));
         QCOMPARE(statsField(stats.value(), u"video-size"_qs), 640.0);
-        const QStringList rgb = stats.value().section(u"video-rgb="_qs, 1).section(u' ', 0, 0).split(u',');
+        const QStringList rgb =
+            stats.value().section(u"video-rgb="_qs, 1).section(u' ', 0, 0).split(u',');
         QVERIFY2(rgb.size() == 3 && near(QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()),
-                                          QColor(0xdc, 0x3c, 0x28), 40),
+                                         QColor(0xdc, 0x3c, 0x28), 40),
                  qPrintable(stats.value()));
 
         // Switched off, the microphone sends silence.

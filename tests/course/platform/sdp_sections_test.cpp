@@ -66,8 +66,8 @@ private slots:
         const QString kept = keepOnlyCodecs(offer, u"opus"_qs, u"VP8"_qs);
         QVERIFY(kept.contains(u"m=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"_qs));
         QVERIFY(kept.contains(u"m=video 9 UDP/TLS/RTP/SAVPF 96\r\n"_qs));
-        for (const QString gone : {u"red/48000"_qs, u"a=fmtp:63"_qs, u"rtx/90000"_qs,
-                                   u"a=fmtp:97"_qs, u"H264"_qs})
+        for (const QString gone :
+             {u"red/48000"_qs, u"a=fmtp:63"_qs, u"rtx/90000"_qs, u"a=fmtp:97"_qs, u"H264"_qs})
             QVERIFY2(!kept.contains(gone), qPrintable(gone));
         // What belongs to the kept codecs, or to every codec, stays.
         for (const QString stays : {u"a=fmtp:111 minptime=10"_qs, u"a=rtcp-fb:111 transport-cc"_qs,
@@ -79,8 +79,21 @@ private slots:
     }
 
     void leavesASectionWithoutTheCodecAsItIs() {
-        const QString h264Only = u"v=0\r\nm=video 9 RTP/SAVPF 102\r\na=rtpmap:102 H264/90000\r\n"_qs;
+        const QString h264Only =
+            u"v=0\r\nm=video 9 RTP/SAVPF 102\r\na=rtpmap:102 H264/90000\r\n"_qs;
         QCOMPARE(keepOnlyCodecs(h264Only, u"opus"_qs, u"VP8"_qs), h264Only);
+    }
+
+    void givesBundleOnlySectionsAPort() {
+        const QString made = u"v=0\r\na=group:BUNDLE audio0 video1\r\n"
+                             "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:audio0\r\n"
+                             "m=video 0 UDP/TLS/RTP/SAVPF 96\r\na=bundle-only\r\na=mid:video1\r\n"
+                             "m=video 0 UDP/TLS/RTP/SAVPF 96\r\na=mid:declined\r\n"_qs;
+        QCOMPARE(withoutBundleOnly(made),
+                 u"v=0\r\na=group:BUNDLE audio0 video1\r\n"
+                 "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:audio0\r\n"
+                 "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:video1\r\n"
+                 "m=video 0 UDP/TLS/RTP/SAVPF 96\r\na=mid:declined\r\n"_qs);
     }
 
     void toleratesBareNewlinesAndNonsense_data() {
@@ -94,6 +107,7 @@ private slots:
         QFETCH(QString, sdp);
         const QString kept = keepOnlyCodecs(sdp, u"opus"_qs, u"VP8"_qs);
         QCOMPARE(sdpSections(kept).size(), sdpSections(sdp).size());
+        QCOMPARE(sdpSections(withoutBundleOnly(sdp)).size(), sdpSections(sdp).size());
     }
 };
 
