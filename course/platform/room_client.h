@@ -61,6 +61,6 @@ signals:
 // Makes one room client per attempt to enter a room.
 using RoomClientFactory = std::function<Result<std::unique_ptr<RoomClient>>()>;
 
-// Stands in until this build carries a real-time client: every connection fails with a
-// reason the user can read.
+// Stands in where a build carries no real-time client: every connection fails with a reason
+// the user can read.
 APP_EXPORT Result<std::unique_ptr<RoomClient>> createUnavailableRoomClient();

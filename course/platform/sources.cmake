@@ -83,4 +83,6 @@ set_property(GLOBAL APPEND PROPERTY COURSE_SOURCES_platform
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET
     gstreamer-1.0 gstreamer-webrtc-1.0 gstreamer-sdp-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
-target_link_libraries(app PRIVATE PkgConfig::GSTREAMER Qt6::WebSockets protobuf::libprotobuf-lite)
+target_link_libraries(app PRIVATE PkgConfig::GSTREAMER)
+# The client's header shows its signalling connection and messages.
+target_link_libraries(app PUBLIC Qt6::WebSockets protobuf::libprotobuf-lite)

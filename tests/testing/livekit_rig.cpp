@@ -271,7 +271,9 @@ Result<std::unique_ptr<SdkPeer>> SdkPeer::start(const QString& url, const QStrin
                   << QStringLiteral("%1,%2,%3")
                          .arg(options.colour.red())
                          .arg(options.colour.green())
-                         .arg(options.colour.blue());
+                         .arg(options.colour.blue())
+                  << QStringLiteral("--size")
+                  << QStringLiteral("%1x%2").arg(options.videoSize.width()).arg(options.videoSize.height());
     if (options.subscribe)
         arguments << QStringLiteral("--subscribe");
 

@@ -6,12 +6,17 @@
 #include <QColor>
 #include <QObject>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
+
+// Where a client's ICE gathers inside the private network: loopback itself, which ICE leaves
+// out unless told (the SDK peers use the rig's non-loopback device instead).
+inline const QString rigIceAddress = QStringLiteral("127.0.0.1");
 
 // A LiveKit server on loopback for one test program. It needs the private network namespace
 // that tests/testing/in_private_network makes, and the server and SDK peer that
@@ -66,6 +71,7 @@ public:
         bool publishVideo = false;
         bool subscribe = false;
         QColor colour = Qt::blue;
+        QSize videoSize{320, 240};
     };
 
     // Waits for "connected" (15 s) and for the "published …" line of each track asked for.

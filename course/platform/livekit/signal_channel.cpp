@@ -56,17 +56,19 @@ QUrl SignalChannel::joinAddress(const QString& serverUrl, const QString& token) 
 }
 
 QString SignalChannel::withoutToken(QString text) const {
-    if (m_token.isEmpty())
-        return text;
-    text.replace(m_token, u"…"_qs);
-    text.replace(QString::fromUtf8(QUrl::toPercentEncoding(m_token)), u"…"_qs);
+    for (const QString& token : m_tokens) {
+        if (token.isEmpty())
+            continue;
+        text.replace(token, u"…"_qs);
+        text.replace(QString::fromUtf8(QUrl::toPercentEncoding(token)), u"…"_qs);
+    }
     return text;
 }
 
 QCoro::Task<Result<livekit::JoinResponse>> SignalChannel::open(QString serverUrl, QString token,
                                                                std::chrono::milliseconds limit) {
     using Joined = Result<livekit::JoinResponse>;
-    m_token = token;
+    m_tokens = {token};
     const QUrl address = joinAddress(serverUrl, token);
     if (!address.isValid() || (address.scheme() != u"wss"_qs && address.scheme() != u"ws"_qs))
         co_return Joined::fail(u"讲席地址无法使用"_qs);
@@ -129,8 +131,9 @@ void SignalChannel::receive(const QByteArray& bytes) {
         m_lastPong = nowMs();
         return;
     }
+    // Kept only so no text shows it: this client does not resume a session.
     if (response.has_refresh_token())
-        m_token = QString::fromStdString(response.refresh_token());
+        m_tokens.append(QString::fromStdString(response.refresh_token()));
     if (m_handler)
         m_handler(response);
     else

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -53,7 +54,8 @@ private:
 
     QWebSocket m_socket;
     QTimer m_pings;
-    QString m_token;
+    // The token the address carries and any the server handed out since.
+    QStringList m_tokens;
     std::optional<Result<livekit::JoinResponse>> m_join;
     std::function<void(const livekit::SignalResponse&)> m_handler;
     QList<livekit::SignalResponse> m_waiting;

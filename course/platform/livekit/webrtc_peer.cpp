@@ -366,6 +366,24 @@ Result<std::unique_ptr<WebRtcPeer>> WebRtcPeer::create(Role role, const QList<Ic
         }
     }
 
+    if (!media.iceAddresses.isEmpty()) {
+        GstObject* ice = nullptr;
+        g_object_get(p.webrtc, "ice-agent", &ice, nullptr);
+        QString refused;
+        for (const QString& address : media.iceAddresses) {
+            gboolean added = FALSE;
+            if (ice)
+                g_signal_emit_by_name(ice, "add-local-ip-address", address.toUtf8().constData(),
+                                      &added);
+            if (!added && refused.isEmpty())
+                refused = address;
+        }
+        if (ice)
+            gst_object_unref(ice);
+        if (!refused.isEmpty())
+            return Made::fail(u"无法使用网络地址 "_qs + refused);
+    }
+
     p.owner = peer.get();
     g_signal_connect(p.webrtc, "on-ice-candidate", G_CALLBACK(WebRtcCallbacks::onIceCandidate), &p);
     g_signal_connect(p.webrtc, "notify::connection-state",

@@ -22,6 +22,9 @@ struct MediaSettings {
     QString audioSink = u"autoaudiosink"_qs;
     QString microphone;
     QString camera;
+    // The local addresses ICE offers; empty means every interface of the machine. The tests'
+    // private network needs loopback, which ICE leaves out on its own.
+    QStringList iceAddresses;
 };
 
 // One WebRTC peer connection to the media server, run by a GStreamer pipeline around

@@ -32,7 +32,8 @@ const QByteArray listener = R"({"class_id":"c1","title":"大禹治水","teacher"
 class RigRoomClient : public LiveKitRoomClient {
 public:
     RigRoomClient(QString url, QString token)
-        : m_url(std::move(url))
+        : LiveKitRoomClient(MediaSettings{.iceAddresses = {rigIceAddress}})
+        , m_url(std::move(url))
         , m_token(std::move(token)) {}
     QCoro::Task<Result<void>> connectTo(QString, QString) override {
         return LiveKitRoomClient::connectTo(m_url, m_token);

@@ -202,7 +202,7 @@ private slots:
         QFETCH(bool, canRetry);
         answerCredential(status, body);
         if (failing == u"unavailable")
-            Platform::setRoomClients(nullptr);
+            Platform::setRoomClients(createUnavailableRoomClient);
         else if (!failing.isEmpty())
             m_script->failing.append(failing);
         QuickScene f;

@@ -87,6 +87,7 @@ class LiveKitRoomClientTest : public QObject {
     }
 
     std::unique_ptr<LiveKitRoomClient> listenerIn(const QString& room, MediaSettings media = {}) {
+        media.iceAddresses = {rigIceAddress};
         auto client = std::make_unique<LiveKitRoomClient>(std::move(media));
         const Result<void> joined = awaitTask(client->connectTo(
             m_server->url(), m_server->token(u"listener"_qs, room, false, u"小明"_qs)));
@@ -186,7 +187,7 @@ private slots:
     }
 
     void aRefusedTokenFailsWithoutShowingIt() {
-        LiveKitRoomClient client;
+        LiveKitRoomClient client(MediaSettings{.iceAddresses = {rigIceAddress}});
         const QString token = m_server->tokenSignedWithOtherSecret(u"listener"_qs, newRoom());
         QSignalSpy connected(&client, &RoomClient::roomConnected);
         const Result<void> joined = awaitTask(client.connectTo(m_server->url(), token));
@@ -210,6 +211,7 @@ private slots:
         media.microphone = u"audiotestsrc is-live=true freq=440 volume=0.5"_qs;
         media.camera =
             u"videotestsrc is-live=true pattern=solid-color foreground-color=0xffdc3c28"_qs;
+        media.iceAddresses = {rigIceAddress};
         auto host = std::make_unique<LiveKitRoomClient>(media);
         const Result<void> joined = awaitTask(
             host->connectTo(m_server->url(), m_server->token(u"host"_qs, room, true, u"先生"_qs)));

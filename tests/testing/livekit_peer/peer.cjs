@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // A real LiveKit SDK participant that a test drives line by line.
-//   node peer.cjs URL TOKEN [--publish-audio] [--publish-video] [--colour R,G,B] [--subscribe]
+//   node peer.cjs URL TOKEN [--publish-audio] [--publish-video] [--colour R,G,B]
+//                 [--size WxH] [--subscribe]
 // It prints one event a line on stdout (connected, published audio|video,
 // participant-joined|left ID, subscribed audio|video ID, stats ..., disconnected, error TEXT)
 // and obeys commands on stdin: mute-camera, unmute-camera, mute-microphone,
@@ -16,8 +17,7 @@ const rtc = require('@livekit/rtc-node');
 const SAMPLE_RATE = 48000;
 const SAMPLES_PER_FRAME = 480; // 10 ms
 const TONE_HZ = 440;
-const VIDEO_WIDTH = 320;
-const VIDEO_HEIGHT = 240;
+const DEFAULT_VIDEO_SIZE = [320, 240];
 const FRAME_INTERVAL_MS = 33;
 // Frequency is judged over the last half second, so it follows mute and unmute quickly.
 const FREQUENCY_WINDOW_FRAMES = 50;
@@ -30,7 +30,7 @@ function say(line) {
 }
 
 function parseArguments(argv) {
-    const options = { publishAudio: false, publishVideo: false, subscribe: false, colour: [0, 0, 255] };
+    const options = { publishAudio: false, publishVideo: false, subscribe: false, colour: [0, 0, 255], size: DEFAULT_VIDEO_SIZE };
     const positional = [];
     for (let i = 0; i < argv.length; ++i) {
         const arg = argv[i];
@@ -38,6 +38,7 @@ function parseArguments(argv) {
         else if (arg === '--publish-video') options.publishVideo = true;
         else if (arg === '--subscribe') options.subscribe = true;
         else if (arg === '--colour') options.colour = argv[++i].split(',').map(Number);
+        else if (arg === '--size') options.size = argv[++i].split('x').map(Number);
         else positional.push(arg);
     }
     options.url = positional[0] ?? process.env.LIVEKIT_URL;
@@ -146,15 +147,15 @@ async function publishTone(room) {
     return track;
 }
 
-async function publishColour(room, [r, g, b]) {
-    const source = new rtc.VideoSource(VIDEO_WIDTH, VIDEO_HEIGHT);
+async function publishColour(room, [r, g, b], [width, height]) {
+    const source = new rtc.VideoSource(width, height);
     const track = rtc.LocalVideoTrack.createVideoTrack('colour', source);
     const options = new rtc.TrackPublishOptions({ source: rtc.TrackSource.SOURCE_CAMERA });
     await room.localParticipant.publishTrack(track, options);
     say('published video');
-    const pixels = new Uint8Array(VIDEO_WIDTH * VIDEO_HEIGHT * 4);
+    const pixels = new Uint8Array(width * height * 4);
     for (let i = 0; i < pixels.length; i += 4) pixels.set([r, g, b, 255], i);
-    const frame = new rtc.VideoFrame(pixels, VIDEO_WIDTH, VIDEO_HEIGHT, rtc.VideoBufferType.RGBA);
+    const frame = new rtc.VideoFrame(pixels, width, height, rtc.VideoBufferType.RGBA);
     const timer = setInterval(() => {
         if (!stopping) source.captureFrame(frame, BigInt(Date.now()) * 1000n);
     }, FRAME_INTERVAL_MS);
@@ -209,7 +210,7 @@ function listen(room) {
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     if (!options.url || !options.token) {
-        say('error usage: peer.cjs URL TOKEN [--publish-audio] [--publish-video] [--colour R,G,B] [--subscribe]');
+        say('error usage: peer.cjs URL TOKEN [--publish-audio] [--publish-video] [--colour R,G,B] [--size WxH] [--subscribe]');
         process.exit(2);
     }
     const room = new rtc.Room();
@@ -228,7 +229,7 @@ async function main() {
     let video = null;
     try {
         if (options.publishAudio) microphone = await publishTone(room);
-        if (options.publishVideo) video = await publishColour(room, options.colour);
+        if (options.publishVideo) video = await publishColour(room, options.colour, options.size);
     } catch (e) {
         say(`error publish: ${e.message ?? e}`);
     }
