@@ -230,7 +230,6 @@ void LiveKitRoomClient::handle(const livekit::SignalResponse& message) {
         break;
     }
     case Kind::kAnswer:
-        qCDebug(lcRoom).noquote() << "publisher answer:" << message.answer().sdp().c_str();
         if (m_publisher) {
             m_publisher->takeAnswer(QString::fromStdString(message.answer().sdp()));
             emit publisherAnswered();
@@ -330,7 +329,6 @@ void LiveKitRoomClient::sendTrickle(const QString& candidate, livekit::SignalTar
 }
 
 void LiveKitRoomClient::sendDescription(const QString& type, const QString& sdp) {
-    qCDebug(lcRoom).noquote() << "local" << type << ":" << sdp;
     livekit::SignalRequest request;
     livekit::SessionDescription* description =
         type == u"answer"_qs ? request.mutable_answer() : request.mutable_offer();
