@@ -326,9 +326,8 @@ struct WebRtcCallbacks {
     }
 };
 
-WebRtcPeer::WebRtcPeer(Role role, const MediaSettings& media)
-    : m_role(role)
-    , m_media(media)
+WebRtcPeer::WebRtcPeer(const MediaSettings& media)
+    : m_media(media)
     , m_pipeline(std::make_unique<Pipeline>()) {}
 
 WebRtcPeer::~WebRtcPeer() = default;
@@ -342,7 +341,7 @@ Result<std::unique_ptr<WebRtcPeer>> WebRtcPeer::create(Role role, const QList<Ic
         g_clear_error(&error);
         return Made::fail(u"GStreamer 无法启动："_qs + text);
     }
-    std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer(role, media));
+    std::unique_ptr<WebRtcPeer> peer(new WebRtcPeer(media));
     Pipeline& p = *peer->m_pipeline;
     p.pipeline = gst_pipeline_new(role == Role::subscriber ? "subscriber" : "publisher");
     p.webrtc = gst_element_factory_make("webrtcbin", "webrtc");

@@ -71,9 +71,8 @@ signals:
 
 private:
     struct Pipeline;
-    WebRtcPeer(Role role, const MediaSettings& media);
+    explicit WebRtcPeer(const MediaSettings& media);
 
-    Role m_role;
     MediaSettings m_media;
     std::unique_ptr<Pipeline> m_pipeline;
     QStringList m_localMids;
