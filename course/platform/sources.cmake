@@ -78,6 +78,12 @@ add_custom_command(
     DEPENDS ${signal_proto} protobuf::protoc
     COMMENT "Generating the LiveKit signalling messages")
 target_sources(app PRIVATE ${signal_out}/livekit_signal.pb.cc ${signal_out}/livekit_signal.pb.h)
+# The messages are part of the signalling connection's interface, which the tests use: the
+# generated classes keep default visibility (protoc knows no export macro of ours).
+if(NOT WIN32)
+    set_source_files_properties(${signal_out}/livekit_signal.pb.cc PROPERTIES
+        COMPILE_OPTIONS "-fvisibility=default")
+endif()
 set_property(GLOBAL APPEND PROPERTY COURSE_SOURCES_platform
              ${signal_out}/livekit_signal.pb.cc)
 find_package(PkgConfig REQUIRED)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_export.h"
 #include "base/result.h"
 #include "platform/livekit/livekit_signal.pb.h"
 
@@ -16,7 +17,7 @@
 // The signalling connection to a LiveKit server: binary protobuf messages over a WebSocket
 // to its /rtc endpoint, kept alive with pings at the interval the server asks for. The
 // access token rides in the address, so no text this class gives out contains it.
-class SignalChannel : public QObject {
+class APP_EXPORT SignalChannel : public QObject {
     Q_OBJECT
 
 public:

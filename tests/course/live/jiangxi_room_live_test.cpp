@@ -102,9 +102,8 @@ private slots:
         SdkPeer::Options options;
         options.publishAudio = options.publishVideo = true;
         options.colour = QColor(40, 90, 220);
-        auto peer = SdkPeer::start(m_server->url(),
-                                   m_server->token(u"teacher"_qs, m_room, true, u"王先生"_qs),
-                                   options);
+        auto peer = SdkPeer::start(
+            m_server->url(), m_server->token(u"teacher"_qs, m_room, true, u"王先生"_qs), options);
         QVERIFY2(peer, qPrintable(peer.error()));
 
         QuickScene f;
