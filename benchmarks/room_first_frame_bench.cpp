@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "peer: %s\n", qPrintable(peer.error()));
             return 1;
         }
-        auto client = std::make_unique<LiveKitRoomClient>(
-            MediaSettings{.iceAddresses = {rigIceAddress}});
+        auto client =
+            std::make_unique<LiveKitRoomClient>(MediaSettings{.iceAddresses = {rigIceAddress}});
         QElapsedTimer clock;
         clock.start();
         bool joined = false;
