@@ -292,11 +292,10 @@ struct WebRtcCallbacks {
         WebRtcPeer::Media media;
     };
 
-    // The packets' caps carry the stream's SSRC, which the offer must name: the server
-    // tells bundled streams apart by it.
-    static GstPadProbeReturn onSendingCaps(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_CAPS)
-            return GST_PAD_PROBE_OK;
+    // The packets' caps carry the stream's SSRC, which the offer must name: the server tells
+    // bundled streams apart by it. A buffer reaching webrtcbin's pad comes after webrtcbin
+    // has taken those caps.
+    static GstPadProbeReturn onFirstPacket(GstPad*, GstPadProbeInfo*, gpointer data) {
         const auto media = static_cast<SendingRoute*>(data)->media;
         static_cast<SendingRoute*>(data)->pipeline->post([media](WebRtcPeer* peer) {
             if (!peer->m_sending.contains(media)) {
@@ -485,7 +484,7 @@ Result<void> WebRtcPeer::startSending(Media media) {
     gst_object_unref(source); // the pipeline holds it now
     GstPad* into = gst_element_request_pad_simple(p.webrtc, "sink_%u");
     GstPad* out = gst_element_get_static_pad(encoder, "src");
-    gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, WebRtcCallbacks::onSendingCaps,
+    gst_pad_add_probe(into, GST_PAD_PROBE_TYPE_BUFFER, WebRtcCallbacks::onFirstPacket,
                       new WebRtcCallbacks::SendingRoute{&p, media}, [](gpointer route) {
                           delete static_cast<WebRtcCallbacks::SendingRoute*>(route);
                       });
