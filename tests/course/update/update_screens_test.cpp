@@ -266,6 +266,8 @@ private slots:
         QVERIFY(bar->isVisible());
         QVERIFY(!s.visible("doneButton"));
         QVERIFY(!s.visible("retryButton"));
+        // Fully open first: a popup still sliding in does not count as opened.
+        QTRY_VERIFY(s.shown(progress));
         s.escape();
         s.clickOutside();
         QVERIFY(s.shown(progress));
@@ -287,6 +289,7 @@ private slots:
         QVERIFY(s.visible("retryButton"));
         QVERIFY(!s.visible("doneButton"));
         QVERIFY(!s.visible("updateProgressBar"));
+        QTRY_VERIFY(s.shown(progress));
         s.escape();
         s.clickOutside();
         QTest::qWait(200);
