@@ -1,6 +1,7 @@
 #include "platform/livekit/livekit_room_client.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QUuid>
@@ -164,8 +165,9 @@ QCoro::Task<Result<void>> LiveKitRoomClient::setSending(WebRtcPeer::Media media,
     sending.sid = m_publishedSids.value(cid);
     sending.on = true;
 
-    if (!m_publisher->isSending(media))
-        co_await qCoro(m_publisher.get(), &WebRtcPeer::sendingStarted, publishLimit);
+    const QDeadlineTimer started(publishLimit);
+    while (m_publisher && !m_publisher->isSending(media) && !started.hasExpired())
+        co_await QCoro::sleepFor(20ms);
     if (!m_publisher)
         co_return notInRoom();
     m_publisher->makeOffer();

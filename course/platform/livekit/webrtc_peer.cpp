@@ -26,9 +26,16 @@ struct WebRtcPeer::Pipeline {
     GstElement* webrtc = nullptr;
     GstElement* microphoneGain = nullptr;
     GstElement* cameraGate = nullptr;
+    // webrtcbin's pads for the microphone and the camera.
+    GstPad* microphonePad = nullptr;
+    GstPad* cameraPad = nullptr;
 
     ~Pipeline() {
         owner = nullptr;
+        for (GstPad* pad : {microphonePad, cameraPad}) {
+            if (pad)
+                gst_object_unref(pad);
+        }
         if (pipeline) {
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
@@ -287,25 +294,6 @@ struct WebRtcCallbacks {
             [mid, media](WebRtcPeer* peer) { emit peer->remoteMediaStarted(mid, media); });
     }
 
-    struct SendingRoute {
-        Pipeline* pipeline;
-        WebRtcPeer::Media media;
-    };
-
-    // The packets' caps carry the stream's SSRC, which the offer must name: the server tells
-    // bundled streams apart by it. A buffer reaching webrtcbin's pad comes after webrtcbin
-    // has taken those caps.
-    static GstPadProbeReturn onFirstPacket(GstPad*, GstPadProbeInfo*, gpointer data) {
-        const auto media = static_cast<SendingRoute*>(data)->media;
-        static_cast<SendingRoute*>(data)->pipeline->post([media](WebRtcPeer* peer) {
-            if (!peer->m_sending.contains(media)) {
-                peer->m_sending.append(media);
-                emit peer->sendingStarted(media);
-            }
-        });
-        return GST_PAD_PROBE_REMOVE;
-    }
-
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
         if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
             return GST_BUS_DROP;
@@ -484,10 +472,6 @@ Result<void> WebRtcPeer::startSending(Media media) {
     gst_object_unref(source); // the pipeline holds it now
     GstPad* into = gst_element_request_pad_simple(p.webrtc, "sink_%u");
     GstPad* out = gst_element_get_static_pad(encoder, "src");
-    gst_pad_add_probe(into, GST_PAD_PROBE_TYPE_BUFFER, WebRtcCallbacks::onFirstPacket,
-                      new WebRtcCallbacks::SendingRoute{&p, media}, [](gpointer route) {
-                          delete static_cast<WebRtcCallbacks::SendingRoute*>(route);
-                      });
     const bool linked =
         gst_element_link(source, encoder) && gst_pad_link(out, into) == GST_PAD_LINK_OK;
     gst_object_unref(out);
@@ -498,7 +482,7 @@ Result<void> WebRtcPeer::startSending(Media media) {
                      nullptr);
         gst_object_unref(transceiver);
     }
-    gst_object_unref(into);
+    (audio ? p.microphonePad : p.cameraPad) = into; // kept to ask for its caps
     if (!linked)
         return Result<void>::fail(missing);
     GstElement** control = audio ? &p.microphoneGain : &p.cameraGate;
@@ -508,6 +492,12 @@ Result<void> WebRtcPeer::startSending(Media media) {
     gst_element_sync_state_with_parent(encoder);
     gst_element_sync_state_with_parent(source);
     return Result<void>::ok();
+}
+
+bool WebRtcPeer::isSending(Media media) const {
+    // webrtcbin takes the stream's SSRC from the caps its pad has accepted.
+    GstPad* pad = media == Media::audio ? m_pipeline->microphonePad : m_pipeline->cameraPad;
+    return pad && gst_pad_has_current_caps(pad);
 }
 
 void WebRtcPeer::setSending(Media media, bool on) {

@@ -56,8 +56,9 @@ public:
     void setSending(Media media, bool on);
 
     bool isConnected() const { return m_connected; }
-    // Whether the media's packets have started, so an offer can name their stream.
-    bool isSending(Media media) const { return m_sending.contains(media); }
+    // Whether webrtcbin knows the media's stream, so that an offer can name it (the server
+    // tells bundled streams apart by their SSRC).
+    bool isSending(Media media) const;
 
 signals:
     void localDescription(const QString& type, const QString& sdp);
@@ -67,7 +68,6 @@ signals:
     // Media of the section with this mid has started to arrive.
     void remoteMediaStarted(const QString& mid, const QString& kind);
     void videoFrame(const QString& mid, const QImage& frame);
-    void sendingStarted(WebRtcPeer::Media media);
 
 private:
     struct Pipeline;
@@ -76,7 +76,6 @@ private:
     MediaSettings m_media;
     std::unique_ptr<Pipeline> m_pipeline;
     QStringList m_localMids;
-    QList<Media> m_sending;
     bool m_connected = false;
 
     friend struct WebRtcCallbacks;
