@@ -184,25 +184,25 @@ struct WebRtcCallbacks {
         });
     }
 
-    static void onRemoteSet(GstPromise* promise, gpointer data) {
-        auto* pipeline = static_cast<Pipeline*>(data);
+    // Takes the promise of setting a remote description; reports a failure, if any.
+    static bool remoteTaken(GstPromise* promise, Pipeline* pipeline) {
         const QString error = promiseError(promise);
         gst_promise_unref(promise);
-        if (!error.isEmpty()) {
-            pipeline->post(
-                [error](WebRtcPeer* peer) { emit peer->failed(u"媒体协商失败："_qs + error); });
-        }
+        if (error.isEmpty())
+            return true;
+        pipeline->post(
+            [error](WebRtcPeer* peer) { emit peer->failed(u"媒体协商失败："_qs + error); });
+        return false;
+    }
+
+    static void onRemoteSet(GstPromise* promise, gpointer data) {
+        remoteTaken(promise, static_cast<Pipeline*>(data));
     }
 
     static void onRemoteOfferSet(GstPromise* promise, gpointer data) {
         auto* pipeline = static_cast<Pipeline*>(data);
-        const QString error = promiseError(promise);
-        gst_promise_unref(promise);
-        if (!error.isEmpty()) {
-            pipeline->post(
-                [error](WebRtcPeer* peer) { emit peer->failed(u"媒体协商失败："_qs + error); });
+        if (!remoteTaken(promise, pipeline))
             return;
-        }
         GstPromise* answer = gst_promise_new_with_change_func(onDescriptionMade, pipeline, nullptr);
         g_signal_emit_by_name(pipeline->webrtc, "create-answer", nullptr, answer);
     }
@@ -482,7 +482,10 @@ Result<void> WebRtcPeer::startSending(Media media) {
                      nullptr);
         gst_object_unref(transceiver);
     }
-    (audio ? p.microphonePad : p.cameraPad) = into; // kept to ask for its caps
+    GstPad*& kept = audio ? p.microphonePad : p.cameraPad; // kept to ask for its caps
+    if (kept)
+        gst_object_unref(kept);
+    kept = into;
     if (!linked)
         return Result<void>::fail(missing);
     GstElement** control = audio ? &p.microphoneGain : &p.cameraGate;
