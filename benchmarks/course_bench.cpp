@@ -2,10 +2,12 @@
 // literals, on inputs many times the size of the shipped ones, and the speech text of a
 // course twenty times the shipped one. Prints the median of 5 runs in processor time, which
 // other work on the machine disturbs less than wall time. Name parts to run only those:
-//   course_bench [parse] [literals] [speech]
+//   course_bench [parse] [literals] [speech] [lesson]
 
 #include "data/course.h"
+#include "data/lesson_handle.h"
 #include "data/reader.h"
+#include "lesson/native_reader_model.h"
 #include "platform/asset_bundle.h"
 #include "speech/tts_plan.h"
 
@@ -100,7 +102,7 @@ int main(int argc, char* argv[]) {
                    (void)TtsExtras::extractJsObject(bigZiText, QStringLiteral("QUORIN_ZI_WORDS"));
                }));
     }
-    if (!wanted("speech"))
+    if (!wanted("speech") && !wanted("lesson"))
         return 0;
 
     // Speech text and chunk planning over a course 20 times the shipped one.
@@ -112,6 +114,44 @@ int main(int argc, char* argv[]) {
     QList<Lesson> lessons;
     for (int copy = 0; copy < 20; ++copy)
         lessons.append(shipped);
+    if (wanted("lesson")) {
+        // What opening each lesson asks of the body's model: every item's display data, once
+        // with the blocks a lesson body always had, once with all of them.
+        const auto eras = std::make_shared<const Eras>(CourseData::parse(course.value()).value());
+        QList<LessonHandle> handles;
+        for (int copy = 0; copy < 20; ++copy) {
+            for (const Era& era : *eras) {
+                for (const Lesson& lesson : era.lessons)
+                    handles.append(LessonHandle(eras, &lesson));
+            }
+        }
+        const double sectionsOnly = medianSeconds([&] {
+            for (const LessonHandle& handle : handles) {
+                const Lesson& lesson = handle.lesson();
+                (void)NativeReaderModel::titleItem(lesson);
+                for (int i = 0; i < int(lesson.sections.size()); ++i)
+                    (void)NativeReaderModel::sectionItem(lesson, i);
+                (void)NativeReaderModel::ziItem(lesson);
+            }
+        });
+        const double allBlocks = medianSeconds([&] {
+            NativeReaderModel model;
+            for (const LessonHandle& handle : handles) {
+                model.setLesson(QVariant::fromValue(handle));
+                for (int row = 0; row < model.rowCount(); ++row)
+                    (void)model.data(model.index(row), NativeReaderModel::ItemRole);
+            }
+        });
+        for (const auto& [what, seconds] :
+             {std::pair{"lesson items: title, sections, zi", sectionsOnly},
+              std::pair{"lesson items: every block", allBlocks}})
+            std::printf("%-40s %6lld lessons in %7.3f s: %7.2f ms per lesson\n", what,
+                        static_cast<long long>(handles.size()), seconds,
+                        seconds * 1000 / handles.size());
+    }
+    if (!wanted("speech"))
+        return 0;
+
     QStringList texts;
     const double speechSeconds = medianSeconds([&] {
         texts.clear();

@@ -8,7 +8,7 @@ set(layer_ranks
     base=0
     platform=1
     data=2
-    speech=3 recordings=3 notes=3 feedback=3 update=3
+    speech=3 recordings=3 notes=3 feedback=3 quiz=3 update=3
     controls=4
     catalog=5 lesson=5 live=5 mine=5
     shell=6)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Course
 
 // A lesson of the catalogue: its title, its name, and its reading time. To a screen reader
 // it is a button named by the title and the name.
@@ -12,6 +13,7 @@ AbstractButton {
     required property string title
     required property string name
     required property string minutes
+    required property bool quizDone
     property bool highlighted: false
 
     leftPadding: 28
@@ -20,7 +22,7 @@ AbstractButton {
     bottomPadding: 10
     focusPolicy: Qt.NoFocus
 
-    Accessible.name: name === "" ? title : title + "，" + name
+    Accessible.name: (name === "" ? title : title + "，" + name) + (quizDone ? "，已答对全部小测验" : "")
     // "12′" spoken as minutes.
     Accessible.description: minutes === "" ? "" : minutes.slice(0, -1) + " 分钟"
     Accessible.onPressAction: clicked()
@@ -56,6 +58,27 @@ AbstractButton {
                 maximumLineCount: 1
                 Accessible.ignored: true
             }
+        }
+        // The lesson's quiz is all right: a small seal, named in the row's own name.
+        Label {
+            objectName: "quizDoneMark"
+            visible: row.quizDone
+            text: "✓"
+            color: "white"
+            font.pixelSize: 13
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            background: Rectangle {
+                radius: 11
+                color: AppPalette.primary
+            }
+            ToolTip.text: "已答对全部小测验"
+            ToolTip.visible: row.hovered && visible
+            ToolTip.delay: 500
+            Accessible.ignored: true
         }
         Label {
             visible: row.minutes !== ""

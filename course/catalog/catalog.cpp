@@ -2,6 +2,8 @@
 
 #include "controls/app_palette.h"
 #include "data/lesson_handle.h"
+#include "platform/platform.h"
+#include "quiz/quiz_answers.h"
 
 #include <QRegularExpression>
 
@@ -28,7 +30,16 @@ bool lessonMatches(const Lesson& lesson, const QString& query) {
 }
 
 CatalogModel::CatalogModel(QObject* parent)
-    : QAbstractListModel(parent) {}
+    : QAbstractListModel(parent) {
+    connect(&QuizAnswers::instance(), &QuizAnswers::changed, this, &CatalogModel::onQuizAnswered);
+}
+
+void CatalogModel::onQuizAnswered(const QString& lessonId) {
+    for (int i = 0; i < m_shown.size(); ++i) {
+        if (m_shown.at(i).lesson && m_shown.at(i).lesson->id == lessonId)
+            emit dataChanged(index(i), index(i), {QuizDoneRole});
+    }
+}
 
 void CatalogModel::setCourse(PendingCourse* course) {
     if (course == m_course)
@@ -223,6 +234,8 @@ QVariant CatalogModel::data(const QModelIndex& index, int role) const {
         return row.lesson->zhName();
     case MinutesRole:
         return row.lesson->minutes ? QString::number(*row.lesson->minutes) + u"′"_qs : QString();
+    case QuizDoneRole:
+        return QuizAnswers::allRight(*Platform::preferences(), row.lesson->id);
     default:
         return {};
     }
@@ -239,5 +252,6 @@ QHash<int, QByteArray> CatalogModel::roleNames() const {
         {TitleRole, "title"},
         {NameRole, "name"},
         {MinutesRole, "minutes"},
+        {QuizDoneRole, "quizDone"},
     };
 }

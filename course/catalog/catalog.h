@@ -42,7 +42,8 @@ public:
         FoldedRole,
         TitleRole,
         NameRole,
-        MinutesRole, // "12′", or empty
+        MinutesRole,  // "12′", or empty
+        QuizDoneRole, // every quiz question of the lesson answered right
     };
     Q_ENUM(Role)
 
@@ -90,6 +91,7 @@ private:
     QList<Row> searchRows() const;
     void showFoldedRows();
     void reset(QList<Row> rows);
+    void onQuizAnswered(const QString& lessonId);
 
     QPointer<PendingCourse> m_course;
     QString m_query;

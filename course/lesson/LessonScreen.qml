@@ -28,6 +28,13 @@ Page {
         onNoteReady: notesEditor.show(noteText)
     }
 
+    // Outside the body, so the answers survive the redraw after the reader settings change.
+    QuizModel {
+        id: quizState
+        objectName: "quizState"
+        lessonId: lessonState.lessonId
+    }
+
     StackView.onActivated: if (body.item)
                                body.item.forceActiveFocus()
 
@@ -96,6 +103,7 @@ Page {
             sourceComponent: NativeReader {
                 lesson: screen.lesson
                 readerStyle: lessonState.style
+                quiz: quizState
                 focus: true
             }
         }

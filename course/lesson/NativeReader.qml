@@ -3,14 +3,16 @@ import QtQuick.Controls
 import Qt.labs.qmlmodels
 import Course
 
-// The lesson body: the title block, the sections with their artefact insets, and the
-// theme-character block, built lazily as they scroll into view. On a wide window the text
-// keeps a comfortable reading width.
+// The lesson body: the title block, the classic passage, the sections with their artefact
+// insets, the world at that time, the quiz and the theme-character block, built lazily as
+// they scroll into view. On a wide window the text keeps a comfortable reading width.
 ListView {
     id: reader
 
     required property var lesson
     required property ReaderStyle readerStyle
+    // The screen's quiz answers, kept across redraws of the body.
+    property QuizModel quiz: null
 
     readonly property real columnWidth: Math.min(width - 40, 760)
 
@@ -43,6 +45,16 @@ ListView {
     function jumpToEnd() {
         positionViewAtEnd()
         contentY = endY()
+    }
+
+    // Brings an item that took the keyboard focus into sight, with a little room around it.
+    function ensureVisible(item) {
+        const top = item.mapToItem(contentItem, 0, 0).y
+        const bottom = top + item.height
+        if (top < contentY + 16)
+            contentY = Math.max(originY - topMargin, top - 16)
+        else if (bottom > contentY + height - 16)
+            contentY = Math.min(endY(), bottom - height + 16)
     }
 
     // Items are built and measured only as they come into view, so a jump to the end first
@@ -101,6 +113,32 @@ ListView {
                 readerStyle: reader.readerStyle
                 columnWidth: reader.columnWidth
                 width: ListView.view.width
+            }
+        }
+        DelegateChoice {
+            roleValue: "classic"
+            ClassicBlock {
+                readerStyle: reader.readerStyle
+                columnWidth: reader.columnWidth
+                width: ListView.view.width
+            }
+        }
+        DelegateChoice {
+            roleValue: "world"
+            WorldBlock {
+                readerStyle: reader.readerStyle
+                columnWidth: reader.columnWidth
+                width: ListView.view.width
+            }
+        }
+        DelegateChoice {
+            roleValue: "quiz"
+            QuizBlock {
+                readerStyle: reader.readerStyle
+                columnWidth: reader.columnWidth
+                width: ListView.view.width
+                quiz: reader.quiz
+                onEnsureVisible: item => reader.ensureVisible(item)
             }
         }
         DelegateChoice {

@@ -4,6 +4,7 @@
 #include "data/real_img_data.h"
 #include "lesson/reader_native.h"
 #include "platform/platform.h"
+#include "quiz/quiz_questions.h"
 
 namespace {
 
@@ -66,30 +67,70 @@ void NativeReaderModel::loadArtefacts() {
 void NativeReaderModel::setLesson(const QVariant& lesson) {
     beginResetModel();
     m_lesson = lesson.value<LessonHandle>();
+    m_slots.clear();
+    if (m_lesson.isValid()) {
+        const Lesson& shown = m_lesson.lesson();
+        m_slots.append({Block::Title});
+        if (!classicItem(shown).isEmpty())
+            m_slots.append({Block::Classic});
+        for (int i = 0; i < int(shown.sections.size()); ++i)
+            m_slots.append({Block::Section, i});
+        if (!worldItem(shown).isEmpty())
+            m_slots.append({Block::World});
+        if (!quizQuestions(shown.id).isEmpty())
+            m_slots.append({Block::Quiz});
+        m_slots.append({Block::Zi});
+    }
     endResetModel();
     emit lessonChanged();
 }
 
 int NativeReaderModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !m_lesson.isValid())
-        return 0;
-    return int(m_lesson.lesson().sections.size()) + 2;
+    return parent.isValid() ? 0 : int(m_slots.size());
+}
+
+QString NativeReaderModel::kindName(Block block) {
+    switch (block) {
+    case Block::Title:
+        return u"title"_qs;
+    case Block::Classic:
+        return u"classic"_qs;
+    case Block::Section:
+        return u"section"_qs;
+    case Block::World:
+        return u"world"_qs;
+    case Block::Quiz:
+        return u"quiz"_qs;
+    case Block::Zi:
+        break;
+    }
+    return u"zi"_qs;
 }
 
 QVariant NativeReaderModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Lesson& lesson = m_lesson.lesson();
-    const int last = rowCount() - 1;
+    const Slot& slot = m_slots.at(index.row());
     if (role == KindRole)
-        return index.row() == 0 ? u"title"_qs : index.row() == last ? u"zi"_qs : u"section"_qs;
+        return kindName(slot.block);
     if (role != ItemRole)
         return {};
-    if (index.row() == 0)
+    switch (slot.block) {
+    case Block::Title:
         return titleItem(lesson);
-    if (index.row() == last)
-        return ziItem(lesson);
-    return sectionItem(lesson, index.row() - 1);
+    case Block::Classic:
+        return classicItem(lesson);
+    case Block::Section:
+        return sectionItem(lesson, slot.section);
+    case Block::World:
+        return worldItem(lesson);
+    case Block::Quiz:
+        return QVariantMap{{u"lessonId"_qs, lesson.id}};
+    case Block::Zi:
+        break;
+    }
+    return ziItem(lesson);
 }
 
 QHash<int, QByteArray> NativeReaderModel::roleNames() const {
@@ -166,4 +207,53 @@ QVariantMap NativeReaderModel::ziItem(const Lesson& lesson) {
         {u"forms"_qs, forms},
         {u"texts"_qs, texts},
     };
+}
+
+QVariantMap NativeReaderModel::classicItem(const Lesson& lesson) {
+    if (!lesson.classic.is_object())
+        return {};
+    const QString text = trimText(Lesson::collectText(lesson.classic));
+    if (text.isEmpty())
+        return {};
+    const Json& source = member(lesson.classic, "src");
+    const QString src = source.is_string() ? trimText(jsonText(source)) : QString();
+    return {
+        {u"html"_qs, markupHtml(text)},
+        {u"source"_qs, src.isEmpty() ? QString() : u"——"_qs + src},
+    };
+}
+
+QVariantMap NativeReaderModel::worldItem(const Lesson& lesson) {
+    const auto& table = TtsExtras::worldTable();
+    if (!table || !table->is_object())
+        return {};
+    const auto entries = table->find(toStd(lesson.id));
+    if (entries == table->end() || !entries->is_array())
+        return {};
+    const auto text = [](const Json& value) {
+        return value.is_string() ? trimText(jsonText(value)) : QString();
+    };
+    QVariantList rows;
+    for (const Json& entry : *entries) {
+        if (!entry.is_object())
+            continue;
+        QVariantList regions;
+        if (const Json& events = member(entry, "w"); events.is_array()) {
+            for (const Json& event : events) {
+                const QString region = text(member(event, "r"));
+                const QString what = text(member(event, "w"));
+                if (!region.isEmpty() || !what.isEmpty())
+                    regions.append(QVariantMap{{u"region"_qs, region}, {u"event"_qs, what}});
+            }
+        }
+        const QString period = text(member(entry, "t"));
+        const QString china = text(member(entry, "c"));
+        if (period.isEmpty() && china.isEmpty() && regions.isEmpty())
+            continue;
+        rows.append(
+            QVariantMap{{u"period"_qs, period}, {u"china"_qs, china}, {u"regions"_qs, regions}});
+    }
+    if (rows.isEmpty())
+        return {};
+    return {{u"rows"_qs, rows}};
 }

@@ -7,9 +7,11 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// The items of a lesson body: the title block, one item per section (with its artefact
-// inset, if any) and the theme-character block. Items are built when the list asks for
-// them; the artefact data is loaded once and the items redrawn when it arrives.
+// The items of a lesson body: the title block, the classic passage, one item per section
+// (with its artefact inset, if any), the world at that time, the quiz and the
+// theme-character block; the passage, the world and the quiz only when the lesson has them.
+// Items are built when the list asks for them; the artefact data is loaded once and the
+// items redrawn when it arrives.
 class APP_EXPORT NativeReaderModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -31,6 +33,9 @@ public:
     static QVariantMap titleItem(const Lesson& lesson);
     static QVariantMap sectionItem(const Lesson& lesson, int sectionIndex);
     static QVariantMap ziItem(const Lesson& lesson);
+    // Empty when the lesson has no such block.
+    static QVariantMap classicItem(const Lesson& lesson);
+    static QVariantMap worldItem(const Lesson& lesson);
 
 signals:
     void lessonChanged();
@@ -38,5 +43,13 @@ signals:
 private:
     void loadArtefacts();
 
+    enum class Block { Title, Classic, Section, World, Quiz, Zi };
+    struct Slot {
+        Block block;
+        int section = -1;
+    };
+    static QString kindName(Block block);
+
     LessonHandle m_lesson;
+    QList<Slot> m_slots;
 };

@@ -60,6 +60,12 @@ class APP_EXPORT ReaderStyle : public QObject {
     Q_PROPERTY(QColor greenBorder READ greenBorder CONSTANT)
     Q_PROPERTY(QColor tableHeadFill READ tableHeadFill CONSTANT)
     Q_PROPERTY(QColor rule READ rule CONSTANT)
+    // The classic passage's rule and tint; quiz marks, never told by colour alone.
+    Q_PROPERTY(QColor quoteTint READ quoteTint CONSTANT)
+    Q_PROPERTY(QColor rightFill READ rightFill CONSTANT)
+    Q_PROPERTY(QColor rightMark READ rightMark CONSTANT)
+    Q_PROPERTY(QColor wrongFill READ wrongFill CONSTANT)
+    Q_PROPERTY(QColor wrongMark READ wrongMark CONSTANT)
 
 public:
     explicit ReaderStyle(ReaderChoices choices = {}, QObject* parent = nullptr);
@@ -85,6 +91,21 @@ public:
         return night() ? QColor(0x44, 0x3B, 0x2B) : QColor(0xEA, 0xDF, 0xC4);
     }
     QColor rule() const { return night() ? QColor(0x5A, 0x55, 0x4C) : QColor(0xC9, 0xBE, 0xA8); }
+    QColor quoteTint() const {
+        return night() ? QColor(0xC9, 0xA3, 0x6A) : QColor(0x8A, 0x5A, 0x3B);
+    }
+    QColor rightFill() const {
+        return night() ? QColor(0x24, 0x3D, 0x2E) : QColor(0xE1, 0xEF, 0xE4);
+    }
+    QColor rightMark() const {
+        return night() ? QColor(0x8F, 0xD1, 0xA8) : QColor(0x1F, 0x6B, 0x3A);
+    }
+    QColor wrongFill() const {
+        return night() ? QColor(0x4A, 0x2A, 0x22) : QColor(0xF6, 0xE0, 0xD8);
+    }
+    QColor wrongMark() const {
+        return night() ? QColor(0xF2, 0xA8, 0x8E) : QColor(0xA3, 0x3B, 0x1E);
+    }
 
     Q_INVOKABLE QFont font(bool bold, double scale = 1.0) const;
     Q_INVOKABLE double lineHeight(double scale = 1.0) const {

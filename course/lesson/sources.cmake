@@ -10,9 +10,11 @@ course_subsystem(lesson
         BodyTable.qml
         BodyText.qml
         BodyTitle.qml
+        ClassicBlock.qml
         LessonScreen.qml
         NativeReader.qml
         ReaderSettingsSheet.qml
         RealInset.qml
+        WorldBlock.qml
         ZiBlock.qml
 )

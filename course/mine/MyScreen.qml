@@ -54,6 +54,15 @@ Page {
                                        })
             }
             EntryCard {
+                objectName: "progressEntry"
+                title: "学习进度"
+                subtitle: "看看哪些课的小测验全答对了"
+                iconSource: "icons/progress_primary.svg"
+                onClicked: screen.open("QuizProgressScreen.qml", {
+                                           course: screen.course
+                                       })
+            }
+            EntryCard {
                 objectName: "audioEntry"
                 title: "本机配音"
                 subtitle: "查看已放入的配音文件（离线播放）"

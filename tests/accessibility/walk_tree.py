@@ -280,6 +280,19 @@ def do_action(node, wanted):
         raise ActionMissing(f"the element left the tree before {wanted}: {error}")
 
 
+def first_after(app, marker, predicate):
+    """The first element, in tree order, that satisfies the predicate after the marker."""
+    seen = False
+    for node in descendants(app):
+        try:
+            if seen and predicate(node):
+                return node
+            seen = seen or marker(node)
+        except GONE:
+            continue
+    return None
+
+
 def is_era_header(node):
     return node.getRoleName() == "push button" and (node.name or "").endswith(" 课")
 
@@ -366,6 +379,37 @@ def run_inside(program):
         home_names = (era_name, row.name, "搜索课名 / 人物", "主页标签", "全部展开", "全部收起")
         walks.append(walk(app, f"lesson '{title}'", hidden=home_names))
 
+        # 2b. The lesson's end by keyboard: the quiz, whose first option is answered by its
+        # action and then says how it was answered, and the world at that time above it.
+        pyatspi.Registry.generateKeyboardEvent(0xff57, None, pyatspi.KEY_SYM)  # End
+        if eventually(app, lambda n: n.getRoleName() == "heading" and n.name == "小测验") is None:
+            problems.append("lesson: End did not bring a quiz headed '小测验' into the tree")
+        else:
+            walks.append(walk(app, f"lesson '{title}', its end", hidden=home_names))
+            option = first_after(app, lambda n: n.getRoleName() == "heading"
+                                 and n.name == "小测验",
+                                 lambda n: n.getRoleName() == "push button")
+            if option is None:
+                problems.append("lesson: the quiz shows no option button")
+            else:
+                answer = option.name
+                do_action(option, ["Press"])
+                if eventually(app, lambda n: (n.name or "").startswith(answer + "，回答")) is None:
+                    problems.append(f"lesson: choosing '{answer}' by its action did not say "
+                                    "whether it was right")
+
+            def world_heading():
+                return find(app, lambda n: n.getRoleName() == "heading"
+                            and n.name == "同一时期的世界")
+
+            for _ in range(12):  # Page Up until the block above the quiz is built
+                if world_heading() is not None:
+                    break
+                pyatspi.Registry.generateKeyboardEvent(0xff55, None, pyatspi.KEY_SYM)
+                wait_for(lambda: world_heading() is not None, 1)
+            if world_heading() is None:
+                problems.append("lesson: no heading '同一时期的世界' above the quiz")
+
         # 3. The reader settings sheet.
         settings = find(app, lambda n: n.name == "阅读设置" and n.getRoleName() == "push button")
         if settings is None:
@@ -438,6 +482,11 @@ def run_inside(program):
         visit_from_card("about", "the about page",
                         card=lambda n: n.name == "关于" and n.getRoleName() != "page tab",
                         opened=lambda n: n.name == "在桌面创建快捷方式")
+
+        # 6b. The learning progress from its entry card: one quiz answered is no lesson done.
+        visit_from_card("progress", "the learning progress",
+                        card=lambda n: n.name == "学习进度" and n.getRoleName() != "heading",
+                        opened=lambda n: (n.name or "").startswith("小测验全部答对：0 / "))
 
         # 7. The installed recordings from their entry card (an empty folder here), and back.
         visit_from_card("recordings", "the installed recordings",

@@ -1,8 +1,12 @@
 #include "catalog/catalog.h"
 #include "data/lesson_handle.h"
+#include "data/reader.h"
+#include "platform/platform.h"
+#include "quiz/quiz_answers.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -145,6 +149,36 @@ private slots:
         QCOMPARE(m_model->data(m_model->index(1), CatalogModel::MinutesRole).toString(), u"12′"_qs);
         QCOMPARE(m_model->data(m_model->index(2), CatalogModel::MinutesRole).toString(), QString());
         QCOMPARE(m_model->lessonAt(2).value<LessonHandle>().lesson().id, u"l2"_qs);
+    }
+
+    void aLessonRowShowsItsQuizAllRightFromTheStoredAnswers() {
+        QTemporaryDir home;
+        const QString file = home.filePath(u"preferences.json"_qs);
+        {
+            JsonFilePreferences earlier(file);
+            QVERIFY(earlier.set(u"quiz_answers_l1"_qs, QStringList({u"1"_qs, u"0"_qs})));
+        }
+        Platform::setPreferences(std::make_shared<JsonFilePreferences>(file));
+        TtsExtras::resetForTesting();
+        TtsExtras::loadFromStrings(std::nullopt, std::nullopt, uR"(var QUORIN_QUIZ = {
+            l1: [ { q: "一", opts: ["甲", "乙"], a: 1 }, { q: "二", opts: ["丙", "丁"], a: 0 } ],
+            l2: [ { q: "三", opts: ["戊"], a: 0 } ] };)"_qs);
+        m_model->toggleEra(u"a"_qs);
+        const auto done = [&](int row) {
+            return m_model->data(m_model->index(row), CatalogModel::QuizDoneRole).toBool();
+        };
+        QVERIFY(done(1));
+        QVERIFY(!done(2));
+
+        // An answer written elsewhere (the lesson's quiz) redraws just that row.
+        QSignalSpy redrawn(m_model.get(), &QAbstractItemModel::dataChanged);
+        QVERIFY(QuizAnswers::instance().write(*Platform::preferences(), u"l2"_qs, {0}));
+        QCOMPARE(redrawn.count(), 1);
+        QCOMPARE(redrawn.first().at(0).toModelIndex().row(), 2);
+        QVERIFY(done(2));
+        QVERIFY(QuizAnswers::instance().write(*Platform::preferences(), u"l1"_qs, {1, 1}));
+        QVERIFY(!done(1));
+        TtsExtras::resetForTesting();
     }
 
     void aQueryDoesNotHideTheLoadingOrTheFailure_data() {

@@ -312,6 +312,63 @@ private slots:
         model.setLesson(QVariant::fromValue(LessonHandle(eras, &eras->first().lessons.last())));
         QCOMPARE(model.rowCount(), 2); // no sections: title and character block only
     }
+
+    void modelShowsClassicWorldAndQuizOnlyWhenThere_data() {
+        QTest::addColumn<QString>("lesson");
+        QTest::addColumn<QStringList>("kinds");
+        const QString all = u"title classic section world quiz zi"_qs;
+        QTest::newRow("everything") << u"a"_qs << all.split(u' ');
+        QTest::newRow("nothing extra") << u"b"_qs << u"title section zi"_qs.split(u' ');
+        // A damaged table entry, a blank passage, rows and questions with nothing to show.
+        QTest::newRow("damaged") << u"c"_qs << u"title section zi"_qs.split(u' ');
+    }
+
+    void modelShowsClassicWorldAndQuizOnlyWhenThere() {
+        QFETCH(QString, lesson);
+        QFETCH(QStringList, kinds);
+        TtsExtras::resetForTesting();
+        TtsExtras::loadFromStrings(std::nullopt, uR"(var QUORIN_WORLD = {
+              a: [ { t: " 约公元前1000年 ", c: "周朝", w: [ { r: "埃及", w: "新王国" }, { r: "" }, 7 ] },
+                   { t: "" }, "row" ],
+              c: [ { t: " ", w: [] } ] };)"_qs,
+                                   uR"(var QUORIN_QUIZ = { a: [ { q: "问", opts: ["甲"], a: 0 } ],
+              c: { q: "不是列表" } };)"_qs);
+        const auto eras = std::make_shared<const Eras>(CourseData::parse(uR"([{"id":"e","lessons":[
+                {"id":"a","classic":{"src":" 《史记》 ","zh":"<b>禹</b>敷土。"},"sections":[{"t":"一"}]},
+                {"id":"b","sections":[{"t":"一"}]},
+                {"id":"c","classic":{"src":"《书》","zh":"  "},"sections":[{"t":"一"}]}]}])"_qs)
+                                                           .value());
+        const auto& lessons = eras->first().lessons;
+        const auto found = std::find_if(lessons.begin(), lessons.end(),
+                                        [&](const Lesson& l) { return l.id == lesson; });
+        NativeReaderModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setLesson(QVariant::fromValue(LessonHandle(eras, &*found)));
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.data(model.index(row), NativeReaderModel::KindRole).toString());
+        QCOMPARE(shown, kinds);
+        if (lesson == u"a"_qs) {
+            const QVariantMap classic =
+                model.data(model.index(1), NativeReaderModel::ItemRole).toMap();
+            QCOMPARE(classic.value(u"html"_qs).toString(), u"<b>禹</b>敷土。"_qs);
+            QCOMPARE(classic.value(u"source"_qs).toString(), u"——《史记》"_qs);
+            const QVariantList rows = model.data(model.index(3), NativeReaderModel::ItemRole)
+                                          .toMap()
+                                          .value(u"rows"_qs)
+                                          .toList();
+            QCOMPARE(rows.size(), 1);
+            const QVariantMap row = rows.first().toMap();
+            QCOMPARE(row.value(u"period"_qs).toString(), u"约公元前1000年"_qs);
+            QCOMPARE(row.value(u"china"_qs).toString(), u"周朝"_qs);
+            QCOMPARE(row.value(u"regions"_qs).toList().size(), 1);
+            QCOMPARE(
+                row.value(u"regions"_qs).toList().first().toMap().value(u"event"_qs).toString(),
+                u"新王国"_qs);
+        }
+        TtsExtras::resetForTesting();
+    }
 };
 
 QTEST_MAIN(ReaderNativeTest)

@@ -50,9 +50,9 @@ private slots:
         QVERIFY(openApplication(view, QSize(1000, 1400)));
         QQuickItem* root = view.rootObject();
         clickItem(view, itemAt(root->findChild<QQuickItem*>(u"tabBar"_qs), "itemAt", 2));
-        const QStringList order{u"voiceEntry"_qs,    u"notesEntry"_qs,       u"audioEntry"_qs,
-                                u"feedbackEntry"_qs, u"feedbackBoxEntry"_qs, u"updateEntry"_qs,
-                                u"aboutEntry"_qs};
+        const QStringList order{u"voiceEntry"_qs,       u"notesEntry"_qs,    u"progressEntry"_qs,
+                                u"audioEntry"_qs,       u"feedbackEntry"_qs, u"feedbackBoxEntry"_qs,
+                                u"updateEntry"_qs,      u"aboutEntry"_qs};
         qreal previous = -1;
         for (const QString& name : order) {
             auto* entry = root->findChild<QQuickItem*>(name);
@@ -67,6 +67,7 @@ private slots:
         QTest::addColumn<QString>("entryName");
         QTest::addColumn<QString>("pageTitle");
         QTest::newRow("notes") << u"notesEntry"_qs << u"我的笔记"_qs;
+        QTest::newRow("progress") << u"progressEntry"_qs << u"学习进度"_qs;
         QTest::newRow("feedback box") << u"feedbackBoxEntry"_qs << u"我的反馈箱"_qs;
         QTest::newRow("updates") << u"updateEntry"_qs << u"设置"_qs;
         QTest::newRow("about") << u"aboutEntry"_qs << u"关于"_qs;
