@@ -1,7 +1,9 @@
-// The speech text of a lesson whose body comes from the input (course/data/lesson_speech.cpp):
-// an array is the lesson's sections, an object a lesson with its "classic" and "sections".
+// The speech text of a lesson whose body comes from the input (course/data/lesson_speech.cpp),
+// and its map onto the page, which must give the same text (course/data/speech_map.cpp): an
+// array is the lesson's sections, an object a lesson with its "classic" and "sections".
 
 #include "data/course.h"
+#include "data/speech_map.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const Json& sections = member(decoded.value(), "sections"); sections.is_array())
             lesson.sections = sections;
     }
-    static_cast<void>(lesson.ttsText());
+    if (speechMapOf(lesson).text != lesson.ttsText())
+        __builtin_trap();
     return 0;
 }

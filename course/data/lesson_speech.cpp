@@ -239,14 +239,6 @@ QString Lesson::ttsText() const {
 }
 
 namespace speech {
-namespace {
-
-struct Replacement {
-    QRegularExpression pattern;
-    QString with; // in QString::replace syntax: \1 is group 1
-};
-
-} // namespace
 
 QRegularExpression versePattern() {
     return ecma::regex(
@@ -262,21 +254,23 @@ QRegularExpression chapterPattern() {
 
 namespace {
 
-Replacement rule(const QString& pattern, const QString& with) {
+CleanupRule rule(const QString& pattern, const QString& with) {
     return {ecma::regex(pattern), with};
 }
 
+} // namespace
+
 // Steps before and after the Bible references, each applied to every match in turn.
-const std::vector<Replacement>& markupRules() {
-    static const std::vector<Replacement> rules = {
+const std::vector<CleanupRule>& markupRules() {
+    static const std::vector<CleanupRule> rules = {
         rule(uR"(<[^>]*>)"_qs, {}),
         rule(uR"(【([^】]+)】)"_qs, uR"(\1)"_qs),
     };
     return rules;
 }
 
-const std::vector<Replacement>& punctuationRules() {
-    static const std::vector<Replacement> rules = {
+const std::vector<CleanupRule>& punctuationRules() {
+    static const std::vector<CleanupRule> rules = {
         rule(uR"([\u2014\u2013\u002d\u00b7\u002f\u007c\u2500\u2501\u2550]+)"_qs, u"，"_qs),
         rule(uR"([\uff21-\uff3a\uff41-\uff5a])"_qs, {}),
         rule(
@@ -293,8 +287,10 @@ const std::vector<Replacement>& punctuationRules() {
     return rules;
 }
 
-void apply(QString& text, const std::vector<Replacement>& rules) {
-    for (const Replacement& replacement : rules)
+namespace {
+
+void apply(QString& text, const std::vector<CleanupRule>& rules) {
+    for (const CleanupRule& replacement : rules)
         text.replace(replacement.pattern, replacement.with);
 }
 
@@ -385,41 +381,57 @@ QString replaceMatches(const QString& text, const QList<QRegularExpressionMatch>
 
 } // namespace
 
-QString spellVerses(const QString& text) {
+QList<QRegularExpressionMatch> verseMatches(const QString& text) {
     static const QRegularExpression verses = versePattern();
     static const NameSet names(bookNames());
     const auto isColon = [](const QString& t, qsizetype i) {
         return t[i] == u':' || t[i] == u'：';
     };
-    return replaceMatches(text, matchesAfterNames(text, verses, names, isColon),
-                          &Lesson::bibleSpoken);
+    return matchesAfterNames(text, verses, names, isColon);
 }
 
-QString spellChapters(const QString& text) {
+QList<QRegularExpressionMatch> chapterMatches(const QString& text) {
     static const QRegularExpression chapters = chapterPattern();
     static const NameSet names(chapterNames());
     const auto startsDigits = [](const QString& t, qsizetype i) {
         return isAsciiDigit(t[i]) && (i == 0 || !isAsciiDigit(t[i - 1]));
     };
-    return replaceMatches(text, matchesAfterNames(text, chapters, names, startsDigits),
-                          [](const QRegularExpressionMatch& match) {
-                              return match.captured(1) + match.captured(2) + u"章"_qs;
-                          });
+    return matchesAfterNames(text, chapters, names, startsDigits);
+}
+
+QString spellVerses(const QString& text) {
+    return replaceMatches(text, verseMatches(text), &Lesson::bibleSpoken);
+}
+
+QString spellChapters(const QString& text) {
+    return replaceMatches(text, chapterMatches(text), [](const QRegularExpressionMatch& match) {
+        return match.captured(1) + match.captured(2) + u"章"_qs;
+    });
+}
+
+const QRegularExpression& leadingMarks() {
+    static const QRegularExpression leading = ecma::regex(uR"(^[\s，,、；：！？。.;:!?]+)"_qs);
+    return leading;
+}
+
+const QRegularExpression& trailingMarks() {
+    static const QRegularExpression trailing = ecma::regex(uR"([\s，,、；：]+$)"_qs);
+    return trailing;
 }
 
 namespace {
 
 QString tidyLine(const QString& line) {
-    static const QRegularExpression leading = ecma::regex(uR"(^[\s，,、；：！？。.;:!?]+)"_qs);
-    static const QRegularExpression trailing = ecma::regex(uR"([\s，,、；：]+$)"_qs);
+    const QRegularExpression& leading = leadingMarks();
+    const QRegularExpression& trailing = trailingMarks();
     // Most lines start and end with neither; the patterns are anchored, so a look at the
     // end characters spares them.
-    static const QString leadingMarks = u"，,、；：！？。.;:!?"_qs;
-    static const QString trailingMarks = u"，,、；："_qs;
+    static const QString leadingChars = u"，,、；：！？。.;:!?"_qs;
+    static const QString trailingChars = u"，,、；："_qs;
     QString tidy = line;
-    if (!tidy.isEmpty() && (maybeSpace(tidy.front()) || leadingMarks.contains(tidy.front())))
+    if (!tidy.isEmpty() && (maybeSpace(tidy.front()) || leadingChars.contains(tidy.front())))
         tidy.remove(leading);
-    if (!tidy.isEmpty() && (maybeSpace(tidy.back()) || trailingMarks.contains(tidy.back())))
+    if (!tidy.isEmpty() && (maybeSpace(tidy.back()) || trailingChars.contains(tidy.back())))
         tidy.remove(trailing);
     return tidy;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // The pieces of the lesson speech text that are fixed for the run: the Bible book table,
 // the name lists built from it, and the compiled clean-up patterns.
 namespace speech {
@@ -25,6 +27,23 @@ APP_EXPORT QRegularExpression chapterPattern();
 // The text with every reference spelt out as it is spoken (约翰福音3章16节, 诗篇23章).
 APP_EXPORT QString spellVerses(const QString& text);
 APP_EXPORT QString spellChapters(const QString& text);
+
+// The references the two functions above spell out, in text order.
+APP_EXPORT QList<QRegularExpressionMatch> verseMatches(const QString& text);
+APP_EXPORT QList<QRegularExpressionMatch> chapterMatches(const QString& text);
+
+// One text-wide replacement of the clean-up: every match becomes `with`, where "\\1" stands
+// for the match's first group.
+struct APP_EXPORT CleanupRule {
+    QRegularExpression pattern;
+    QString with;
+};
+// The replacements before the references are spelt out (tags, bracketed labels), and after.
+APP_EXPORT const std::vector<CleanupRule>& markupRules();
+APP_EXPORT const std::vector<CleanupRule>& punctuationRules();
+// The marks a line of the speech text may not start, or end, with.
+APP_EXPORT const QRegularExpression& leadingMarks();
+APP_EXPORT const QRegularExpression& trailingMarks();
 
 // The text-wide clean-up of the speech text, in its fixed order.
 APP_EXPORT QString cleanForSpeech(const QString& text);

@@ -5,9 +5,11 @@ course_subsystem(data
         audio_manifest.cpp audio_manifest.h
         bible_books.cpp
         course.cpp course.h
+        marked_text.cpp marked_text.h
         lesson_handle.h
         lesson_speech.cpp lesson_speech.h
         pending_course.cpp pending_course.h
         reader.cpp reader.h reader_literals.cpp
         real_img_data.cpp real_img_data.h
+        speech_map.cpp speech_map.h
 )

@@ -132,35 +132,6 @@ bool drawsNothing(const Json& section) {
 
 namespace {
 
-QString withoutTags(const QString& text) {
-    static const QRegularExpression tag = ecma::regex(u"<[^>]*>"_qs);
-    return QString(text).remove(tag);
-}
-
-} // namespace
-
-QList<TextPiece> markupPieces(const QString& text, bool baseBold) {
-    static const QRegularExpression boldPair = ecma::regex(u"<b>(.*?)</b>"_qs, true);
-    QList<TextPiece> pieces;
-    qsizetype position = 0;
-    auto matches = boldPair.globalMatch(text);
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        if (match.capturedStart() > position)
-            pieces.append(
-                {withoutTags(text.mid(position, match.capturedStart() - position)), baseBold});
-        pieces.append({withoutTags(match.captured(1)), true});
-        position = match.capturedEnd();
-    }
-    if (position < text.size())
-        pieces.append({withoutTags(text.mid(position)), baseBold});
-    if (pieces.isEmpty())
-        pieces.append({withoutTags(text), baseBold});
-    return pieces;
-}
-
-namespace {
-
 // Escapes text for the rich-text subset, which collapses every run of white space into one
 // plain space and drops it at the start of a line. A space stays a plain space (a place to
 // break the line) only after a visible character; any other space becomes non-breaking, and

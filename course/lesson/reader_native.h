@@ -2,6 +2,7 @@
 
 #include "app_export.h"
 #include "base/json.h"
+#include "data/marked_text.h"
 
 #include <QList>
 #include <QString>
@@ -39,16 +40,6 @@ APP_EXPORT BodyTable bodyTable(const Json& section);
 // True when the section's kind finds nothing to show in it.
 APP_EXPORT bool drawsNothing(const Json& section);
 
-// One run of marked-up text with its weight.
-struct APP_EXPORT TextPiece {
-    QString text;
-    bool bold = false;
-    bool operator==(const TextPiece&) const = default;
-};
-
-// Splits text on <b>…</b> pairs (lower case only) into plain and bold pieces; every other
-// tag is removed.
-APP_EXPORT QList<TextPiece> markupPieces(const QString& text, bool baseBold = false);
 // The pieces as the rich-text subset the screens draw: escaped, bold runs in <b>, line
 // breaks as <br>, and every space kept as wide as in the text.
 APP_EXPORT QString markupHtml(const QString& text, bool baseBold = false);
