@@ -1,5 +1,6 @@
-// The short quiz after each lesson: the question, its options and the index of the
-// right answer (a), which is not read aloud.
+// The short quiz after each lesson: the question, its options, the index of the right
+// answer (a) and the explanation shown once the child has answered (e); a and e are not
+// read aloud.
 
 var QUORIN_QUIZ = {
   // 传说时代
@@ -34,7 +35,7 @@ var QUORIN_QUIZ = {
       q: "《说文解字》讲的故事里，仓颉看到什么，想到了造字？",
       opts: ["天上的星星", "鸟兽的脚印", "河里的游鱼", "树叶的纹路"],
       a: 1,
-      e: "许慎讲的故事里，仓颉看见鸟兽的脚印样子各不相同，就想到画出不同的样子来造字。",
+      e: "《说文解字》的序里说，仓颉看见鸟兽的脚印各不相同，就想到画出不同的样子来造字。",
     },
     {
       q: "荀子说，仓颉的名字能传下来，是因为什么？",
@@ -404,7 +405,7 @@ var QUORIN_QUIZ = {
       q: "《诗篇》第23篇开头把上帝比作什么？",
       opts: ["国王", "牧人", "农夫"],
       a: 1,
-      e: "大卫年轻时放过羊，所以在诗篇23里把上帝比作照顾羊群的牧人。",
+      e: "诗篇23标明是“大卫的诗”。大卫年轻时放过羊，所以把上帝比作照顾羊群的牧人。",
     },
   ],
   youwang: [
