@@ -52,7 +52,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("expectedLines");
 
-        QTest::newRow("clean course") << fixture("clean") << 0 << QStringList{};
+        QTest::newRow("clean course, an explanation at the limit")
+            << fixture("clean") << 0 << QStringList{};
         QTest::newRow("each trap named with its file and lesson")
             << fixture("traps") << 1
             << QStringList{
@@ -77,13 +78,18 @@ private slots:
                    u"error: data/audio_manifest.json: lesson zzz: recording for a lesson that is not in the course"_qs,
                    u"error: data/audio_manifest.json: lesson zzz: the file must be a plain file name"_qs,
                };
-        QTest::newRow("answers bunched at one position, long sentences")
+        QTest::newRow("answers bunched at one position, long sentences, explanations")
             << fixture("uneven") << 0
             << QStringList{
                    u"warning: data.json:10: lesson x: section 0: a sentence of 61 characters (limit 60): 长句子"_qs,
                    u"warning: data.json:10: lesson x: section 2: a sentence of 70 characters (limit 60): 长句子"_qs,
                    u"warning: reader/quiz.js: lesson x: all 3 right answers are option 1: 第一课的第一题问什么呢？答案在第…"_qs,
                    u"warning: reader/quiz.js: lesson z: question 1: the right answer 3 is not one of its 3 options"_qs,
+                   u"warning: reader/quiz.js:5: lesson x: question 1: no explanation (e) to show "
+                   u"after the answer: 第一课的第一题问什么呢？答案在第…"_qs,
+                   u"warning: reader/quiz.js:16: lesson z: question 2: no explanation (e)"_qs,
+                   u"warning: reader/quiz.js:11: lesson y: question 2: an explanation (e) of 81 "
+                   u"characters (limit 80): 解释里的字数"_qs,
                    u"warning: reader/quiz.js: right answers by option 1 to 3 are 5/1/0 of 6 "
                    u"questions; an "
                    u"even spread is 2.0/2.0/2.0 (tolerance 2.0): option 1 is off by 3.0"_qs,
@@ -206,7 +212,7 @@ private slots:
             {u"literal"_qs, fixture("clean") + u"/reader/quiz.js"_qs, u"QUORIN_QUIZ"_qs});
         QCOMPARE(found.exitCode, 0);
         QCOMPARE(dumpJson(parseJson(found.out).value()["b"]),
-                 u"[{\"q\":\"第几课？\",\"opts\":[\"一\",\"二\"]}]"_qs);
+                 u"[{\"q\":\"第几课？\",\"opts\":[\"一\",\"二\"],\"e\":\"第二课。\"}]"_qs);
         const Run missing = coursetool(
             {u"literal"_qs, fixture("traps") + u"/reader/quiz.js"_qs, u"QUORIN_QUIZ"_qs});
         QCOMPARE(missing.out.trimmed(), u"null"_qs);

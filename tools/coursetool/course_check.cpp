@@ -10,6 +10,7 @@
 #include "data/real_img_data.h"
 #include "lesson/reader_native.h"
 #include "literal_diagnosis.h"
+#include "quiz_explanations.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -49,8 +50,11 @@ public:
             for (const Lesson& lesson : *lessons)
                 checkLesson(lesson);
             checkTableKeys(*lessons);
-            if (const auto& quizTable = TtsExtras::quizTable())
+            if (const auto& quizTable = TtsExtras::quizTable()) {
                 m_problems.append(answerPositionProblems(*lessons, *quizTable, kQuizFile));
+                m_problems.append(
+                    quizExplanationProblems(*lessons, *quizTable, kQuizFile, questionLines(quiz)));
+            }
         }
         // Without a course, the files are still checked on their own.
         checkImages(lessons.value_or(QList<Lesson>()), lessons.has_value());
@@ -185,14 +189,28 @@ private:
         return check.object;
     }
 
+    // Where the literal assigned to `name` starts, if it is declared.
+    static std::optional<qsizetype> declarationEnd(const QString& text, const QString& name) {
+        const auto match = ecma::regex(name + u"\\s*=\\s*"_qs).match(text);
+        if (!match.hasMatch())
+            return std::nullopt;
+        return match.capturedEnd();
+    }
+
     std::optional<Json> requireLiteral(const QString& text, const QString& file,
                                        const QString& name, bool lessonKeyed = true) {
-        const auto match = ecma::regex(name + u"\\s*=\\s*"_qs).match(text);
-        if (!match.hasMatch()) {
+        const auto start = declarationEnd(text, name);
+        if (!start) {
             error(file, {}, name + u" is not declared"_qs);
             return std::nullopt;
         }
-        return checkDeclaration(text, match.capturedEnd(), file, name, lessonKeyed);
+        return checkDeclaration(text, *start, file, name, lessonKeyed);
+    }
+
+    // The line of each quiz question, by lesson id.
+    static QHash<QString, QList<int>> questionLines(const std::optional<QString>& quiz) {
+        const auto start = quiz ? declarationEnd(*quiz, u"QUORIN_QUIZ"_qs) : std::nullopt;
+        return start ? entryObjectLines(*quiz, *start, 1) : QHash<QString, QList<int>>();
     }
 
     void checkZi(const QString& text) {

@@ -19,6 +19,7 @@ struct StringToken {
 struct LiteralMap {
     QList<StringToken> strings;
     std::map<qsizetype, QString> entryKeys; // position → key at the entry depth
+    QList<qsizetype> elementObjects;        // '{' of each object one level below an entry
 };
 
 bool isIdentifierStart(QChar c) {
@@ -81,6 +82,8 @@ LiteralMap mapLiteral(const QString& text, qsizetype open, qsizetype close, int 
             lastSignificant = u'k';
             continue;
         }
+        if (c == u'{' && depth == entryDepth + 1)
+            map.elementObjects.append(i);
         if (c == u'{' || c == u'[')
             ++depth;
         else if (c == u'}' || c == u']')
@@ -91,11 +94,17 @@ LiteralMap mapLiteral(const QString& text, qsizetype open, qsizetype close, int 
     return map;
 }
 
-QString entryAt(const LiteralMap& map, qsizetype position) {
+// The key that names the entry at `position`, and where that key is written.
+std::pair<QString, qsizetype> entryKeyAt(const LiteralMap& map, qsizetype position) {
     auto it = map.entryKeys.upper_bound(position);
     if (it == map.entryKeys.begin())
-        return {};
-    return std::prev(it)->second;
+        return {{}, -1};
+    --it;
+    return {it->second, it->first};
+}
+
+QString entryAt(const LiteralMap& map, qsizetype position) {
+    return entryKeyAt(map, position).first;
 }
 
 QString excerpt(const QString& text) {
@@ -109,6 +118,26 @@ std::pair<int, int> lineAndColumn(const QString& text, qsizetype index) {
     const int line = int(before.count(u'\n')) + 1;
     const qsizetype lineStart = before.lastIndexOf(u'\n') + 1;
     return {line, int(index - lineStart) + 1};
+}
+
+QHash<QString, QList<int>> entryObjectLines(const QString& text, qsizetype start, int entryDepth) {
+    QHash<QString, QList<int>> lines;
+    const qsizetype open = text.indexOf(u'{', start);
+    const qsizetype close = open < 0 ? -1 : TtsExtras::literalEnd(text, open);
+    if (close < 0)
+        return lines;
+    const LiteralMap map = mapLiteral(text, open, close, entryDepth);
+    QHash<QString, qsizetype> keptKey;
+    for (const qsizetype at : map.elementObjects) {
+        const auto [entry, keyPosition] = entryKeyAt(map, at);
+        // A key written twice keeps its last value, as when the literal is read.
+        if (keptKey.value(entry, -1) != keyPosition) {
+            keptKey.insert(entry, keyPosition);
+            lines.remove(entry);
+        }
+        lines[entry].append(lineAndColumn(text, at).first);
+    }
+    return lines;
 }
 
 LiteralCheck checkLiteral(const QString& text, qsizetype start, const LiteralSite& site) {

@@ -3,6 +3,9 @@
 #include "base/json.h"
 #include "problem.h"
 
+#include <QHash>
+#include <QList>
+
 #include <optional>
 
 // Reads the object literal of one declaration the way the application does and, when it
@@ -22,6 +25,11 @@ struct LiteralSite {
 
 // The literal that the declaration ending at `start` assigns.
 LiteralCheck checkLiteral(const QString& text, qsizetype start, const LiteralSite& site);
+
+// The line of each object one level inside each entry of the literal that the declaration
+// ending at `start` assigns, by entry key: for the quiz, lesson id → the lines of its
+// questions, in order. Empty when the literal does not end.
+QHash<QString, QList<int>> entryObjectLines(const QString& text, qsizetype start, int entryDepth);
 
 // 1-based line and column of a UTF-16 index.
 std::pair<int, int> lineAndColumn(const QString& text, qsizetype index);
