@@ -1,7 +1,9 @@
 #pragma once
 
+#include "catalog/catalog.h"
 #include "data/reader.h"
 #include "platform/platform.h"
+#include "quick_helpers.h"
 #include "shell/main.h"
 #include "test_assets.h"
 #include "update/update_service.h"
@@ -34,4 +36,26 @@ inline void useShippedCourse(const QString& preferencesFile) {
     view.show();
     view.requestActivate();
     return QTest::qWaitForWindowActive(&view);
+}
+
+// Taps the first era's header, then its first lesson; the lesson screen once it has slid in,
+// or null.
+inline QQuickItem* openFirstLesson(QQuickView& view) {
+    QQuickItem* root = view.rootObject();
+    auto* navigation = root->findChild<QQuickItem*>(u"navigation"_qs);
+    auto* catalogueScreen = root->findChild<QQuickItem*>(u"courseTab"_qs);
+    auto* catalog = catalogueScreen->property("catalog").value<CatalogModel*>();
+    auto* list = catalogueScreen->findChild<QQuickItem*>(u"catalogList"_qs);
+    if (!QTest::qWaitFor([&] { return catalog->isIndexed() && itemAt(list, "itemAtIndex", 0); }))
+        return nullptr;
+    clickItem(view, itemAt(list, "itemAtIndex", 0));
+    if (!QTest::qWaitFor([&] { return itemAt(list, "itemAtIndex", 1) != nullptr; }))
+        return nullptr;
+    clickItem(view, itemAt(list, "itemAtIndex", 1));
+    if (!QTest::qWaitFor([&] {
+            return navigation->property("depth").toInt() == 2 &&
+                   !navigation->property("busy").toBool();
+        }))
+        return nullptr;
+    return navigation->property("currentItem").value<QQuickItem*>();
 }

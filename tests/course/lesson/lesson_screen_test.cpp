@@ -133,28 +133,6 @@ private slots:
     }
 
 private:
-    // Taps the first era's header, then its first lesson; the lesson screen once shown.
-    static QQuickItem* openFirstLesson(QQuickView& view) {
-        QQuickItem* root = view.rootObject();
-        auto* navigation = root->findChild<QQuickItem*>(u"navigation"_qs);
-        auto* catalogueScreen = root->findChild<QQuickItem*>(u"courseTab"_qs);
-        auto* catalog = catalogueScreen->property("catalog").value<CatalogModel*>();
-        auto* list = catalogueScreen->findChild<QQuickItem*>(u"catalogList"_qs);
-        if (!QTest::qWaitFor(
-                [&] { return catalog->isIndexed() && itemAt(list, "itemAtIndex", 0); }))
-            return nullptr;
-        clickItem(view, itemAt(list, "itemAtIndex", 0));
-        if (!QTest::qWaitFor([&] { return itemAt(list, "itemAtIndex", 1) != nullptr; }))
-            return nullptr;
-        clickItem(view, itemAt(list, "itemAtIndex", 1));
-        if (!QTest::qWaitFor([&] {
-                return navigation->property("depth").toInt() == 2 &&
-                       !navigation->property("busy").toBool();
-            }))
-            return nullptr;
-        return navigation->property("currentItem").value<QQuickItem*>();
-    }
-
     // Waits until the reader settings sheet has slid in all the way.
     static bool sheetOpened(QQuickView& view) {
         auto* sheet = view.rootObject()->findChild<QObject*>(u"readerSettingsSheet"_qs);

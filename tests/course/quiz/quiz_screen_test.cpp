@@ -27,18 +27,10 @@ private slots:
         QVERIFY(openApplication(view));
         QQuickItem* root = view.rootObject();
         auto* navigation = root->findChild<QQuickItem*>(u"navigation"_qs);
-        auto* catalogueScreen = root->findChild<QQuickItem*>(u"courseTab"_qs);
-        auto* catalog = catalogueScreen->property("catalog").value<CatalogModel*>();
-        auto* list = catalogueScreen->findChild<QQuickItem*>(u"catalogList"_qs);
-        QTRY_VERIFY(catalog->isIndexed() && itemAt(list, "itemAtIndex", 0));
-        clickItem(view, itemAt(list, "itemAtIndex", 0)); // the first era
-        QTRY_VERIFY(itemAt(list, "itemAtIndex", 1));
-        QQuickItem* row = itemAt(list, "itemAtIndex", 1);
-        QVERIFY(!row->property("quizDone").toBool());
-        clickItem(view, row);
-        QTRY_VERIFY(navigation->property("depth").toInt() == 2 &&
-                    !navigation->property("busy").toBool());
-        QQuickItem* lessonScreen = navigation->property("currentItem").value<QQuickItem*>();
+        auto* list = root->findChild<QQuickItem*>(u"catalogList"_qs);
+        QQuickItem* lessonScreen = openFirstLesson(view);
+        QVERIFY(lessonScreen);
+        QVERIFY(!itemAt(list, "itemAtIndex", 1)->property("quizDone").toBool());
         auto* quiz = lessonScreen->findChild<QuizModel*>(u"quizState"_qs);
         QVERIFY(quiz);
         QCOMPARE(quiz->lessonId(), u"huangdi"_qs);
@@ -85,7 +77,7 @@ private slots:
         QVERIFY(quiz->allRight());
         QTest::keyClick(&view, Qt::Key_Escape);
         QTRY_COMPARE(navigation->property("depth").toInt(), 1);
-        row = itemAt(list, "itemAtIndex", 1);
+        QQuickItem* row = itemAt(list, "itemAtIndex", 1);
         QTRY_VERIFY(row->property("quizDone").toBool());
         QVERIFY(findItem(row, u"quizDoneMark"_qs)->isVisible());
     }
