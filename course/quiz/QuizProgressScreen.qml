@@ -89,7 +89,7 @@ Page {
             width: ListView.view.width
             enabled: kind === "lesson"
             leftPadding: kind === "lesson" ? 32 : 16
-            highlighted: ListView.isCurrentItem && list.activeFocus
+            highlighted: kind === "lesson" && ListView.isCurrentItem && list.activeFocus
             Accessible.role: kind === "lesson" ? Accessible.Button : Accessible.Heading
             Accessible.name: detail === "" ? title : title + "，" + detail
             Accessible.onPressAction: clicked()
