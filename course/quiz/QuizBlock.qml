@@ -47,9 +47,8 @@ Item {
                 required property string number
                 required property string question
                 required property var options
-                required property bool answered
                 required property string verdict
-                required property bool answeredRight
+                required property string verdictMark
                 required property string explanation
                 Layout.fillWidth: true
                 Layout.topMargin: 8
@@ -80,13 +79,13 @@ Item {
                     Layout.fillWidth: true
                     visible: entry.verdict !== ""
                     readerStyle: block.readerStyle
-                    text: (entry.answeredRight ? "✓ " : entry.verdict === "已作答" ? "" : "✗ ")
-                          + entry.verdict
+                    text: entry.verdictMark === "" ? entry.verdict
+                                                   : entry.verdictMark + " " + entry.verdict
                     bold: true
                     scale: 0.9
-                    color: entry.answeredRight ? block.readerStyle.rightMark
-                         : entry.verdict === "已作答" ? block.readerStyle.textColor
-                         : block.readerStyle.wrongMark
+                    color: entry.verdictMark === "✓" ? block.readerStyle.rightMark
+                         : entry.verdictMark === "✗" ? block.readerStyle.wrongMark
+                         : block.readerStyle.textColor
                 }
                 BodyText {
                     Layout.fillWidth: true

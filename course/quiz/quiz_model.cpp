@@ -120,12 +120,12 @@ QVariant QuizModel::data(const QModelIndex& index, int role) const {
         return q.question;
     case OptionsRole:
         return optionsOf(row);
-    case AnsweredRole:
-        return m_chosen.at(row) >= 0;
     case VerdictRole:
         return verdictOf(row);
-    case RightRole:
-        return q.markable() && m_chosen.at(row) == q.answer;
+    case VerdictMarkRole:
+        if (m_chosen.at(row) < 0 || !q.markable())
+            return QString();
+        return m_chosen.at(row) == q.answer ? u"✓"_qs : u"✗"_qs;
     case ExplanationRole:
         return m_chosen.at(row) >= 0 ? q.explanation : QString();
     default:
@@ -134,10 +134,9 @@ QVariant QuizModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> QuizModel::roleNames() const {
-    return {{NumberRole, "number"},          {QuestionRole, "question"},
-            {OptionsRole, "options"},        {AnsweredRole, "answered"},
-            {VerdictRole, "verdict"},        {RightRole, "answeredRight"},
-            {ExplanationRole, "explanation"}};
+    return {{NumberRole, "number"},           {QuestionRole, "question"},
+            {OptionsRole, "options"},         {VerdictRole, "verdict"},
+            {VerdictMarkRole, "verdictMark"}, {ExplanationRole, "explanation"}};
 }
 
 void QuizModel::choose(int question, int option) {

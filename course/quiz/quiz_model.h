@@ -23,9 +23,8 @@ public:
         NumberRole = Qt::UserRole + 1, // "第1题"
         QuestionRole,
         OptionsRole, // [{text, state, mark, stateText}]
-        AnsweredRole,
         VerdictRole, // "回答正确", "回答错误，正确答案是：…", "已作答"; empty while open
-        RightRole,
+        VerdictMarkRole, // "✓", "✗", or empty (open, or no right option known)
         ExplanationRole, // shown once answered
     };
 

@@ -114,6 +114,7 @@ private slots:
         QCOMPARE(quiz->optionsOf(0).at(2).toMap().value(u"stateText"_qs).toString(),
                  u"回答错误，正确答案是：乙"_qs);
         QCOMPARE(quiz->data(quiz->index(0), QuizModel::ExplanationRole).toString(), u"因为乙。"_qs);
+        QCOMPARE(quiz->data(quiz->index(0), QuizModel::VerdictMarkRole).toString(), u"✗"_qs);
         quiz->choose(0, 1);
         QCOMPARE(states(quiz->optionsOf(0)), QStringList({u"other"_qs, u"answer"_qs, u"wrong"_qs}));
 
@@ -121,10 +122,12 @@ private slots:
         quiz->choose(1, 0);
         QCOMPARE(states(quiz->optionsOf(1)), QStringList({u"chosen"_qs, u"other"_qs}));
         QCOMPARE(quiz->verdictOf(1), u"已作答"_qs);
+        QCOMPARE(quiz->data(quiz->index(1), QuizModel::VerdictMarkRole).toString(), QString());
 
         quiz->choose(2, 0);
         QCOMPARE(states(quiz->optionsOf(2)), QStringList({u"right"_qs, u"other"_qs}));
         QCOMPARE(quiz->verdictOf(2), u"回答正确"_qs);
+        QCOMPARE(quiz->data(quiz->index(2), QuizModel::VerdictMarkRole).toString(), u"✓"_qs);
         QCOMPARE(quiz->summary(), u"答对 1 题，共 2 题"_qs);
         QVERIFY(!quiz->allRight());
 
