@@ -7,8 +7,6 @@
 #include "update/auto_update_check.h"
 #include "update_fixture.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +30,23 @@ Item {
 )";
 } // namespace
 
+// Every text an item shows, kept as it changes.
+class TextLog : public QObject {
+    Q_OBJECT
+public:
+    explicit TextLog(QObject* item)
+        : m_item(item) {
+        connect(item, SIGNAL(textChanged()), this, SLOT(record()));
+    }
+    QStringList texts;
+
+private slots:
+    void record() { texts.append(m_item->property("text").toString()); }
+
+private:
+    QObject* m_item;
+};
+
 class UpdateScreensTest : public QObject {
     Q_OBJECT
 
@@ -50,13 +65,6 @@ class UpdateScreensTest : public QObject {
         void clickOutside() { QTest::mouseClick(&scene.view, Qt::LeftButton, {}, QPoint(5, 5)); }
         void escape() { QTest::keyClick(&scene.view, Qt::Key_Escape); }
         QString status() { return item("updateStatus")->property("text").toString(); }
-        // The bytes of the installer written so far, beside its final name.
-        qint64 partSaved() {
-            qint64 size = 0;
-            for (const QFileInfo& part : QDir(updates.downloads()).entryInfoList(QDir::Files))
-                size += part.size();
-            return size;
-        }
         // The manual check up to the offer dialog.
         void checkAndWaitForOffer() {
             click("checkUpdateButton");
@@ -261,15 +269,13 @@ private slots:
         QCOMPARE(progress->property("title").toString(), u"正在更新"_qs);
         QQuickItem* bar = s.item("updateProgressBar");
         QQuickItem* message = s.item("updateProgressMessage");
+        const TextLog shownTexts(message);
         if (declared) {
             // 150000 of 360000 bytes arrived before the pause: 42 %.
             QTRY_COMPARE(message->property("text").toString(), u"正在下载 42%"_qs);
             QVERIFY(!bar->property("indeterminate").toBool());
             QCOMPARE(bar->property("value").toDouble(), 150'000.0 / 360'000.0);
         } else {
-            // Once the first 150000 bytes are on disk, a declared length would have moved
-            // the message.
-            QTRY_VERIFY(s.partSaved() >= 100'000);
             QCOMPARE(message->property("text").toString(), u"正在下载…"_qs);
             QVERIFY(bar->property("indeterminate").toBool());
         }
@@ -282,6 +288,11 @@ private slots:
         s.clickOutside();
         QVERIFY(s.shown(progress));
         QTRY_COMPARE(progress->property("title").toString(), u"更新完成"_qs);
+        // Without a declared length no message until the end was a percentage.
+        if (!declared) {
+            for (const QString& text : shownTexts.texts)
+                QVERIFY2(!text.startsWith(u"正在下载 "_qs), qPrintable(text));
+        }
     }
 
     // Tags in the manifest's texts and in an error's text are shown as written.
