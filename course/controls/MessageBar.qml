@@ -57,6 +57,7 @@ Pane {
         Label {
             Layout.fillWidth: true
             text: bar.text
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "white"
             Accessible.ignored: true

@@ -31,6 +31,7 @@ Pane {
             Label {
                 Layout.fillWidth: true
                 text: card.modelData.title
+                textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.bold: true
                 wrapMode: Text.Wrap
@@ -48,6 +49,7 @@ Pane {
             Layout.fillWidth: true
             visible: card.modelData.summary !== ""
             text: card.modelData.summary
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -88,6 +90,7 @@ Pane {
                 }
                 Label {
                     text: card.modelData.lessonText
+                    textFormat: Text.PlainText
                     color: AppPalette.primary
                     font.pixelSize: 13
                     Accessible.ignored: true

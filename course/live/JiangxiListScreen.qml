@@ -126,6 +126,7 @@ Page {
                     objectName: "noticeText"
                     Layout.fillWidth: true
                     text: schedule.notice
+                    textFormat: Text.PlainText
                     color: AppPalette.accent
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText

@@ -59,6 +59,7 @@ Flickable {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: notice.heading
+            textFormat: Text.PlainText
             font.pixelSize: 19
             font.bold: true
             wrapMode: Text.Wrap
@@ -71,6 +72,7 @@ Flickable {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: notice.detail
+            textFormat: Text.PlainText
             color: "#5C544C"
             font.pixelSize: 14
             wrapMode: Text.Wrap

@@ -74,6 +74,7 @@ Page {
                         objectName: "roomTitle"
                         Layout.fillWidth: true
                         text: lectureRoom.title
+                        textFormat: Text.PlainText
                         font.pixelSize: 17
                         font.bold: true
                         color: AppPalette.appBarText
@@ -83,6 +84,15 @@ Page {
                         Accessible.name: text
                         Accessible.ignored: !screen.visible
                     }
+                }
+                // Whoever sits here must see that the camera or microphone is in use.
+                JxSeal {
+                    objectName: "sendingIndicator"
+                    visible: lectureRoom.sendingMedia
+                    text: "正在使用摄像头/话筒"
+                    tone: AppPalette.accent
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 JxSeal {
                     objectName: "headCount"
@@ -98,6 +108,7 @@ Page {
                 Layout.bottomMargin: 8
                 visible: lectureRoom.teacher !== ""
                 text: "先生：" + lectureRoom.teacher
+                textFormat: Text.PlainText
                 color: "#5C544C"
                 font.pixelSize: 14
                 Accessible.ignored: !visible

@@ -20,6 +20,7 @@ RowLayout {
         id: label
         Layout.fillWidth: true
         font.pixelSize: 13
+        textFormat: Text.PlainText
         color: "#5C544C"
         elide: Text.ElideRight
         maximumLineCount: 1

@@ -8,6 +8,7 @@ Label {
     required property color tone
 
     font.pixelSize: 12
+    textFormat: Text.PlainText
     color: tone
     leftPadding: 8
     rightPadding: 8

@@ -72,12 +72,15 @@ struct JiangxiRoomSteps {
         const Result<void> microphone = co_await room->setMicrophoneEnabled(send);
         if (!page || attempt != page->m_attempt)
             co_return;
+        page->m_microphoneSending = send && microphone;
         if (microphone) {
-            static_cast<void>(co_await room->setCameraEnabled(send));
+            const Result<void> camera = co_await room->setCameraEnabled(send);
             if (!page || attempt != page->m_attempt)
                 co_return;
+            page->m_cameraSending = send && camera;
         }
-        page->m_connected = true;
+        // The room may have ended while those steps ran: then the user is not in it.
+        page->m_connected = room->hasLocalParticipant();
         page->m_connecting = false;
         emit page->stateChanged();
         page->redraw();
@@ -92,6 +95,7 @@ struct JiangxiRoomSteps {
         if (!set || !page || attempt != page->m_attempt)
             co_return;
         page->m_microphoneOn = !page->m_microphoneOn;
+        page->m_microphoneSending = page->m_microphoneOn;
         emit page->stateChanged();
     }
 
@@ -170,6 +174,8 @@ void JiangxiRoomViewModel::fail(Why why, const QString& text) {
 }
 
 void JiangxiRoomViewModel::release() {
+    m_microphoneSending = false;
+    m_cameraSending = false;
     if (!m_room)
         return;
     m_room->disconnect(this);

@@ -26,6 +26,7 @@ class APP_EXPORT JiangxiRoomViewModel : public QObject {
     Q_PROPERTY(QString reason READ reason NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(bool microphoneOn READ microphoneOn NOTIFY stateChanged)
+    Q_PROPERTY(bool sendingMedia READ sendingMedia NOTIFY stateChanged)
     Q_PROPERTY(int headCount READ headCount NOTIFY stageChanged)
     Q_PROPERTY(QStringList chips READ chips NOTIFY stageChanged)
     Q_PROPERTY(QObject* videoTrack READ videoTrack NOTIFY stageChanged)
@@ -48,6 +49,8 @@ public:
     QString reason() const;
     QString errorText() const { return m_errorText; }
     bool microphoneOn() const { return m_microphoneOn; }
+    // Whether this installation's camera or microphone is being sent to the room now.
+    bool sendingMedia() const { return m_connected && (m_microphoneSending || m_cameraSending); }
     // The remote participants and the user.
     int headCount() const;
     // "我 · 先生" for the host, then each remote participant's name (or identity).
@@ -80,6 +83,8 @@ private:
     bool m_connecting = true;
     bool m_connected = false;
     bool m_microphoneOn = false;
+    bool m_microphoneSending = false;
+    bool m_cameraSending = false;
     Why m_reason = Why::none;
     QString m_errorText;
     std::shared_ptr<RoomVideoTrack> m_videoTrack;

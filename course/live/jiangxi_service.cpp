@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 
+#include <QDebug>
 #include <QStringDecoder>
 
 #include <chrono>
@@ -65,7 +66,13 @@ void JiangxiService::setInstance(std::unique_ptr<JiangxiService> service) {
 }
 
 QCoro::Task<JiangxiFetchResult> JiangxiService::fetch() {
+    // Only over HTTPS: the schedule decides who enters a room with camera and microphone on.
+    if (m_scheduleUrl.scheme().compare(u"https", Qt::CaseInsensitive) != 0) {
+        qWarning().noquote() << "Lecture schedule not read: its address is not HTTPS";
+        co_return fallback(u"网络未连通"_qs);
+    }
     HttpRequest request{m_scheduleUrl, {{"Accept", "application/json"}}, m_limits.fetch, {}};
+    request.bodyLimit = m_limits.scheduleBytes;
     const Result<HttpAnswer> answer = co_await m_http->get(std::move(request));
     if (!answer)
         co_return fallback(u"网络未连通"_qs);
@@ -174,6 +181,7 @@ QCoro::Task<LiveCredentialResult> JiangxiService::requestCredential(JiangxiInfo 
     body["tier"] = userTier;
     body["host"] = lecture.isHost;
     HttpRequest request{QUrl(*lecture.tokenEndpoint), {}, m_limits.credential, {}};
+    request.bodyLimit = m_limits.credentialBytes;
     const QByteArray payload = dumpJson(body).toUtf8();
     const Result<HttpAnswer> answer = co_await m_http->postJson(std::move(request), payload);
     if (!answer)

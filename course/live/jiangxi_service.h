@@ -42,6 +42,9 @@ public:
     struct Limits {
         std::chrono::milliseconds fetch{10000};
         std::chrono::milliseconds credential{15000};
+        // The largest answers taken: a schedule of a few hundred lectures is well below.
+        qint64 scheduleBytes = 4 << 20;
+        qint64 credentialBytes = 64 << 10;
     };
 
     JiangxiService(std::shared_ptr<HttpClient> http, std::shared_ptr<PreferencesStore> prefs,

@@ -1,9 +1,17 @@
 #include "mine/desktop_shortcut.h"
 
+#ifdef Q_OS_WIN
+#include "platform/windows/system_programs.h"
+#endif
+
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 namespace desktop_shortcut {
 
@@ -126,8 +134,14 @@ QCoro::Task<Result<void>> DesktopShortcut::create(QString programPath) {
 
 QCoro::Task<Result<void>> DesktopShortcut::createWindowsLink(QString programPath) {
     const auto script = powerShellScript(windowsPathsOf(programPath));
-    const auto ran =
-        co_await m_runner->run(QStringLiteral("powershell"), powerShellArguments(script));
+#ifdef Q_OS_WIN
+    const QString program = QString::fromStdWString(systemProgramPath(SystemProgram::powerShell));
+    if (program.isEmpty())
+        co_return Result<void>::fail(QStringLiteral("找不到系统文件夹"));
+#else
+    const QString program = QStringLiteral("powershell"); // a stand-in on PATH in tests
+#endif
+    const auto ran = co_await m_runner->run(program, powerShellArguments(script), 60s);
     if (!ran)
         co_return Result<void>::fail(ran.error());
     const ProcessOutcome& outcome = ran.value();
@@ -139,7 +153,7 @@ QCoro::Task<Result<void>> DesktopShortcut::createWindowsLink(QString programPath
 
 QCoro::Task<QString> DesktopShortcut::userDesktopFolder() {
     const QStringList arguments{QStringLiteral("DESKTOP")};
-    const auto asked = co_await m_runner->run(QStringLiteral("xdg-user-dir"), arguments);
+    const auto asked = co_await m_runner->run(QStringLiteral("xdg-user-dir"), arguments, 10s);
     if (asked && asked.value().exitCode == 0) {
         const QString folder = asked.value().standardOutput.trimmed();
         if (!folder.isEmpty())

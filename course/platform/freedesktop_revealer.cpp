@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <chrono>
+
+using namespace std::chrono_literals;
+
 namespace {
 // Errors that mean nobody offers the service, rather than a file manager that failed.
 bool isServiceMissing(const QDBusError& error) {
@@ -58,7 +62,7 @@ QCoro::Task<Result<RevealOutcome>> FreedesktopRevealer::reveal(QString filePath)
 QCoro::Task<Result<RevealOutcome>> FreedesktopRevealer::openFolder(QString folder) {
     const QStringList arguments{folder};
     const QString program = u"xdg-open"_qs;
-    const Result<ProcessOutcome> ran = co_await m_runner->run(program, arguments);
+    const Result<ProcessOutcome> ran = co_await m_runner->run(program, arguments, 30s);
     if (!ran)
         co_return Result<RevealOutcome>::fail(ran.error());
     co_return Result<RevealOutcome>::ok(ran.value().exitCode == 0 ? RevealOutcome::shown

@@ -39,6 +39,14 @@ public:
                      QStringLiteral("No answer within %1 s")
                          .arg(secondsText(request.responseStartLimit)),
                      true);
+        if (request.idleLimit.count() > 0) {
+            m_idle = new QTimer(m_reply);
+            m_idle->setSingleShot(true);
+            m_idle->setInterval(request.idleLimit);
+            const QString reason =
+                QStringLiteral("No data within %1 s").arg(secondsText(request.idleLimit));
+            QObject::connect(m_idle, &QTimer::timeout, m_reply, [this, reason] { stop(reason); });
+        }
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] { takeHead(); });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { takeBody(); });
     }
@@ -92,6 +100,8 @@ private:
             return;
         m_headSeen = true;
         m_status = status;
+        if (m_idle)
+            m_idle->start();
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         const qint64 contentLength = length.isValid() ? length.toLongLong() : -1;
         if (m_sink.onHead && !m_sink.onHead(status, contentLength)) {
@@ -102,6 +112,8 @@ private:
 
     void takeBody() {
         takeHead();
+        if (m_idle && m_headSeen && !m_stopping && m_reply->bytesAvailable() > 0)
+            m_idle->start();
         while (!m_stopping && m_reply->bytesAvailable() > 0) {
             const QByteArray piece = m_reply->read(64 * 1024);
             if (piece.isEmpty())
@@ -121,6 +133,7 @@ private:
     bool m_stopping = false;
     bool m_stoppedByCaller = false;
     QString m_failure;
+    QTimer* m_idle = nullptr;
 };
 
 QNetworkRequest networkRequest(const HttpRequest& request) {
@@ -142,10 +155,15 @@ QCoro::Task<Result<int>> follow(QNetworkReply* started, HttpRequest request, Htt
 
 QCoro::Task<Result<HttpAnswer>> collect(QNetworkReply* started, HttpRequest request) {
     auto answer = std::make_shared<HttpAnswer>();
-    HttpBodySink sink{{}, [answer](QByteArrayView piece) {
-                          answer->body.append(piece);
-                          return Result<void>::ok();
-                      }};
+    const qint64 ceiling = request.bodyLimit;
+    HttpBodySink sink{
+        {}, [answer, ceiling](QByteArrayView piece) {
+            if (ceiling > 0 && answer->body.size() + piece.size() > ceiling)
+                return Result<void>::fail(
+                    QStringLiteral("The answer is larger than %1 bytes").arg(ceiling));
+            answer->body.append(piece);
+            return Result<void>::ok();
+        }};
     const auto status = co_await follow(started, std::move(request), std::move(sink));
     if (!status)
         co_return Result<HttpAnswer>::fail(status.error());

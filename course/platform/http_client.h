@@ -22,6 +22,11 @@ struct HttpRequest {
     // From sending the request until the status and headers have arrived; the body may take
     // as long as it needs after that.
     std::chrono::milliseconds responseStartLimit{0};
+    // From the status and headers on, the longest silence between two pieces of the body.
+    std::chrono::milliseconds idleLimit{0};
+    // The largest body an answer held whole (get, postJson) may have; a larger one fails the
+    // exchange. Zero means no ceiling; streamed bodies go to their sink, which decides.
+    qint64 bodyLimit = 0;
 };
 
 // An answer held whole in memory: for small answers such as manifests and schedules.

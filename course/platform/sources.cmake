@@ -30,6 +30,7 @@ if(WIN32)
             windows/sapi_speech_engine.cpp windows/sapi_speech_engine.h
             windows/sapi_voice.cpp windows/sapi_voice.h
             windows/file_revealer_windows.cpp
+            windows/system_programs.cpp windows/system_programs.h
     )
     target_link_libraries(app PRIVATE ole32 sapi uuid)
 else()

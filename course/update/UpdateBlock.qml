@@ -28,6 +28,7 @@ ColumnLayout {
         Layout.leftMargin: 16
         Layout.topMargin: 4
         text: updates.versionLine
+        textFormat: Text.PlainText
         font.pixelSize: 14
     }
     Label {
@@ -125,6 +126,7 @@ ColumnLayout {
         visible: text !== ""
         Accessible.ignored: !visible
         text: updates.status
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 13
         color: "#8D5A3B"

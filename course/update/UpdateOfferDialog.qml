@@ -26,6 +26,20 @@ Dialog {
     onOpened: acceptButton.forceActiveFocus()
     onClosed: answered(accepting)
 
+    // The title may carry the server's text (the version name): shown as it is, never as
+    // markup, in the place and style of the toolkit's own dialog title.
+    header: Label {
+        objectName: "dialogTitle"
+        text: dialog.title
+        textFormat: Text.PlainText
+        visible: text !== ""
+        elide: Label.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 16
+    }
+
     contentItem: ColumnLayout {
         spacing: 10
 
@@ -49,6 +63,7 @@ Dialog {
                 objectName: "releaseNotes"
                 width: dialog.availableWidth
                 text: dialog.offer ? dialog.offer.releaseNotes : ""
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
             }
@@ -58,6 +73,7 @@ Dialog {
             visible: text !== ""
             Accessible.ignored: !visible
             text: dialog.offer ? dialog.offer.sizeText : ""
+            textFormat: Text.PlainText
             font.pixelSize: 12
             color: "grey"
         }

@@ -26,6 +26,20 @@ Dialog {
     title: dialog.progress.title
     closePolicy: dialog.progress.closableByBack ? Popup.CloseOnEscape : Popup.NoAutoClose
 
+    // The title may carry the server's text (the version name): shown as it is, never as
+    // markup, in the place and style of the toolkit's own dialog title.
+    header: Label {
+        objectName: "dialogTitle"
+        text: dialog.title
+        textFormat: Text.PlainText
+        visible: text !== ""
+        elide: Label.ElideRight
+        padding: 24
+        bottomPadding: 0
+        font.bold: true
+        font.pixelSize: 16
+    }
+
     contentItem: ColumnLayout {
         spacing: 12
 
@@ -42,6 +56,7 @@ Dialog {
             objectName: "updateProgressMessage"
             Layout.fillWidth: true
             text: dialog.progress.message
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
     }

@@ -9,9 +9,16 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -19,9 +26,40 @@ bool isHttps(const QString& url) {
     return url.startsWith(u"https://", Qt::CaseInsensitive);
 }
 
-QString downloadFolder() {
-    const QString folder = UpdateService::sources().downloadFolder;
-    return folder.isEmpty() ? QDir::tempPath() : folder;
+// Installers are saved in a folder of the application's own that only this user may enter:
+// in a shared temporary folder another local user could plant a link under the name the
+// download writes and have it overwrite any file of this user.
+Result<QString> privateDownloadFolder() {
+    QString folder = UpdateService::sources().downloadFolder;
+    if (folder.isEmpty()) {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        folder = (cache.isEmpty() ? QDir::tempPath() + u"/qinghe"_qs : cache) + u"/installers"_qs;
+    }
+    if (QFileInfo(folder).isSymLink())
+        return Result<QString>::fail(u"the download folder is a link: "_qs + folder);
+    if (!QDir().mkpath(folder))
+        return Result<QString>::fail(u"the download folder cannot be made: "_qs + folder);
+    const QFileInfo made(folder);
+    if (made.isSymLink() || !made.isDir())
+        return Result<QString>::fail(u"the download folder is not a folder: "_qs + folder);
+#ifdef Q_OS_UNIX
+    if (made.ownerId() != uint(geteuid()))
+        return Result<QString>::fail(u"the download folder belongs to someone else: "_qs + folder);
+#endif
+    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner))
+        return Result<QString>::fail(u"the download folder cannot be made private: "_qs + folder);
+    return Result<QString>::ok(made.absoluteFilePath());
+}
+
+// Letters, digits and "._-" only, and not a name Windows keeps for a device (CON, NUL.exe,
+// COM1…): anything else could mean something to the file system or the shell.
+bool isPlainFileName(const QString& name) {
+    static const QRegularExpression plain(u"^[A-Za-z0-9._-]{1,120}$"_qs);
+    static const QRegularExpression device(u"^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\.|$)"_qs,
+                                           QRegularExpression::CaseInsensitiveOption);
+    return plain.match(name).hasMatch() && !name.startsWith(u'.') && !name.endsWith(u'.') &&
+           !device.match(name).hasMatch();
 }
 
 // Reads in large pieces straight from the file: memory stays flat whatever the file's size.
@@ -56,6 +94,15 @@ std::optional<QString> UpdateService::installerFileName(const QString& url) {
     return name;
 }
 
+std::optional<QString> UpdateService::installerSaveName(const QString& url, qint64 versionCode) {
+    const std::optional<QString> name = installerFileName(url);
+    if (!name)
+        return std::nullopt;
+    if (isPlainFileName(*name))
+        return name;
+    return u"qinghe-setup-%1.exe"_qs.arg(versionCode);
+}
+
 QCoro::Task<UpdateOutcome> UpdateService::performUpdate(UpdateInfo info, Progress onProgress) {
     const QString url = info.downloadUrl.value_or(QString());
     if (url.isEmpty())
@@ -63,7 +110,9 @@ QCoro::Task<UpdateOutcome> UpdateService::performUpdate(UpdateInfo info, Progres
     if (!isHttps(url))
         co_return UpdateOutcome{false, u"下载地址不安全，已中止（仅允许 https）"_qs};
     // Arguments as named values: GCC 12 may destroy temporaries of a co_await expression twice.
-    const std::optional<QString> file = co_await downloadFile(url, std::move(onProgress));
+    const qint64 versionCode = info.versionCode.value_or(0);
+    const std::optional<QString> file =
+        co_await downloadFile(url, std::move(onProgress), versionCode);
     if (!file)
         co_return UpdateOutcome{false, u"下载失败，请检查网络后重试"_qs};
     const QString path = *file;
@@ -77,13 +126,24 @@ QCoro::Task<UpdateOutcome> UpdateService::performUpdate(UpdateInfo info, Progres
     co_return UpdateOutcome{false, u"文件校验失败，请重新下载"_qs};
 }
 
-QCoro::Task<std::optional<QString>> UpdateService::downloadFile(QString url, Progress onProgress) {
+QCoro::Task<std::optional<QString>> UpdateService::downloadFile(QString url, Progress onProgress,
+                                                                qint64 versionCode) {
     if (!isHttps(url))
         co_return std::nullopt;
-    const std::optional<QString> name = installerFileName(url);
+    const std::optional<QString> name = installerSaveName(url, versionCode);
     if (!name)
         co_return std::nullopt;
-    const QString target = downloadFolder() + u'/' + *name;
+    const Result<QString> folder = privateDownloadFolder();
+    if (!folder) {
+        qWarning().noquote() << "Installer not saved: " + folder.error();
+        co_return std::nullopt;
+    }
+    const QString target = folder.value() + u'/' + *name;
+    // A link there was not made by this application: QSaveFile would write through it.
+    if (QFileInfo(target).isSymLink()) {
+        qWarning().noquote() << "Installer not saved: a link stands at " + target;
+        co_return std::nullopt;
+    }
 
     // Written beside the target and renamed over it only when complete; a failed download's
     // part file goes with the QSaveFile.
@@ -112,6 +172,7 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadFile(QString url, Pro
     HttpRequest request;
     request.url = QUrl(url);
     request.responseStartLimit = sources().installerResponseLimit;
+    request.idleLimit = sources().installerIdleLimit;
     const std::shared_ptr<HttpClient> client = Platform::httpClient();
     const Result<int> status = co_await client->getStreamed(std::move(request), std::move(sink));
     if (!status) {

@@ -114,6 +114,7 @@ QCoro::Task<UpdateInfo> UpdateService::fetchManifest() {
     HttpRequest request;
     request.url = from.manifestUrl;
     request.wholeExchangeLimit = from.manifestLimit;
+    request.bodyLimit = from.manifestBytes;
     // Named, not temporaries: GCC 12 may destroy temporaries of a co_await expression twice.
     const std::shared_ptr<HttpClient> client = Platform::httpClient();
     const Result<HttpAnswer> answer = co_await client->get(std::move(request));

@@ -23,10 +23,14 @@ public:
         QUrl manifestUrl;
         // The manifest member holding this build's details: "windows" or "linux".
         QString platformKey;
-        // Where installers are saved; empty means the user's temporary folder.
+        // Where installers are saved; empty means a folder of the application's own in the
+        // user's cache folder. Made private to the user in either case.
         QString downloadFolder;
         std::chrono::milliseconds manifestLimit{10'000};
         std::chrono::milliseconds installerResponseLimit{900'000};
+        // An installer download has no total limit but fails when it goes silent this long.
+        std::chrono::milliseconds installerIdleLimit{60'000};
+        qint64 manifestBytes = 256 << 10;
     };
     static Sources sources();
     static void setSources(Sources sources);
@@ -58,10 +62,16 @@ public:
 
     // Downloads, verifies and shows the installer.
     static QCoro::Task<UpdateOutcome> performUpdate(UpdateInfo info, Progress onProgress);
-    // The saved installer's path. A failed download leaves no file behind.
-    static QCoro::Task<std::optional<QString>> downloadFile(QString url, Progress onProgress);
-    // The plain file name a download URL is saved under, or absent when it has none.
+    // The saved installer's path, in a private folder of the application's own. A failed
+    // download leaves no file behind.
+    static QCoro::Task<std::optional<QString>> downloadFile(QString url, Progress onProgress,
+                                                            qint64 versionCode = 0);
+    // The file name a download URL carries, or absent when it has none.
     static std::optional<QString> installerFileName(const QString& url);
+    // The name an installer is saved under: the URL's name when it is a plain one (letters,
+    // digits, "._-", no device name), else qinghe-setup-<version code>.exe; absent when the
+    // URL names no file.
+    static std::optional<QString> installerSaveName(const QString& url, qint64 versionCode);
     // Lower-case hexadecimal; the file is read in pieces on a worker thread.
     static QCoro::Task<Result<QString>> sha256Of(QString filePath);
     // False without an expected digest: an unpublished digest is never accepted.

@@ -14,10 +14,12 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 
 namespace {
@@ -48,12 +50,11 @@ QJsonObject joinClaims(const QString& identity, const QString& room, bool canPub
         {QStringLiteral("sub"), identity},
         {QStringLiteral("nbf"), now},
         {QStringLiteral("exp"), now + 3600},
-        {QStringLiteral("video"),
-         QJsonObject{{QStringLiteral("roomJoin"), true},
-                     {QStringLiteral("room"), room},
-                     {QStringLiteral("canPublish"), canPublish},
-                     {QStringLiteral("canSubscribe"), true},
-                     {QStringLiteral("canPublishData"), true}}},
+        {QStringLiteral("video"), QJsonObject{{QStringLiteral("roomJoin"), true},
+                                              {QStringLiteral("room"), room},
+                                              {QStringLiteral("canPublish"), canPublish},
+                                              {QStringLiteral("canSubscribe"), true},
+                                              {QStringLiteral("canPublishData"), true}}},
     };
     if (!name.isEmpty())
         claims.insert(QStringLiteral("name"), name);
@@ -136,6 +137,30 @@ Result<void> checkPrivateNetwork() {
 
 } // namespace
 
+std::shared_ptr<LiveKitRig>& LiveKitRig::shared() {
+    static std::shared_ptr<LiveKitRig> rig;
+    return rig;
+}
+
+int rigMissing(const QString& why) {
+    if (qEnvironmentVariable("COURSE_REQUIRE_LIVEKIT") == QStringLiteral("1")) {
+        std::printf("FAIL: the LiveKit rig is required here: %s\n", qPrintable(why));
+        return 1;
+    }
+    std::printf("SKIP: %s\n", qPrintable(why));
+    return 77;
+}
+
+int runLiveKitTests(QObject& test, int argc, char* argv[]) {
+    auto rig = LiveKitRig::start();
+    if (!rig)
+        return rigMissing(QStringLiteral("no LiveKit server here: ") + rig.error());
+    LiveKitRig::shared() = rig.value();
+    const int failures = QTest::qExec(&test, argc, argv);
+    LiveKitRig::shared().reset();
+    return failures;
+}
+
 Result<std::shared_ptr<LiveKitRig>> LiveKitRig::start() {
     using Started = Result<std::shared_ptr<LiveKitRig>>;
     const QString program = cacheFolder() + QStringLiteral("/bin/server");
@@ -167,8 +192,8 @@ Result<void> LiveKitRig::startServer(const QString& program) {
     m_server->setChildProcessModifier(dieWithParent);
     m_server->start(program, {QStringLiteral("--config"), config});
     if (!m_server->waitForStarted(5000))
-        return Result<void>::fail(QStringLiteral("%1 did not start: %2")
-                                      .arg(program, m_server->errorString()));
+        return Result<void>::fail(
+            QStringLiteral("%1 did not start: %2").arg(program, m_server->errorString()));
 
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
@@ -199,7 +224,8 @@ QString LiveKitRig::url() const {
 }
 
 QString LiveKitRig::signedToken(const QByteArray& claims, const QByteArray& secret) const {
-    const QByteArray signedPart = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.' + base64Url(claims);
+    const QByteArray signedPart =
+        base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.' + base64Url(claims);
     const QByteArray signature =
         QMessageAuthenticationCode::hash(signedPart, secret, QCryptographicHash::Sha256);
     return QString::fromLatin1(signedPart + '.' + base64Url(signature));
@@ -225,7 +251,8 @@ QCoro::Task<Result<void>> LiveKitRig::deleteRoom(QString room) {
     QNetworkRequest request(
         QUrl(QStringLiteral("http://%1/twirp/livekit.RoomService/DeleteRoom").arg(serverAddress)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer " + signedToken(compact(claims), m_secret).toLatin1());
+    request.setRawHeader("Authorization",
+                         "Bearer " + signedToken(compact(claims), m_secret).toLatin1());
     request.setTransferTimeout(10000);
 
     QNetworkAccessManager network;
@@ -236,11 +263,11 @@ QCoro::Task<Result<void>> LiveKitRig::deleteRoom(QString room) {
         co_await qCoro(reply.get(), &QNetworkReply::finished);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200)
-        co_return Result<void>::fail(QStringLiteral("DeleteRoom %1 answered %2: %3 %4")
-                                         .arg(room)
-                                         .arg(status)
-                                         .arg(reply->errorString(),
-                                              QString::fromUtf8(reply->readAll())));
+        co_return Result<void>::fail(
+            QStringLiteral("DeleteRoom %1 answered %2: %3 %4")
+                .arg(room)
+                .arg(status)
+                .arg(reply->errorString(), QString::fromUtf8(reply->readAll())));
     co_return Result<void>::ok();
 }
 
@@ -261,7 +288,8 @@ Result<std::unique_ptr<SdkPeer>> SdkPeer::start(const QString& url, const QStrin
     const QString modules = LiveKitRig::cacheFolder() + QStringLiteral("/peer/node_modules");
     if (!QFile::exists(modules + QStringLiteral("/@livekit/rtc-node")))
         return Started::fail(
-            QStringLiteral("the SDK is not installed in %1; run scripts/setup-livekit").arg(modules));
+            QStringLiteral("the SDK is not installed in %1; run scripts/setup-livekit")
+                .arg(modules));
 
     QStringList arguments{QStringLiteral(COURSE_LIVEKIT_PEER_DIR "/peer.cjs"), url, token};
     if (options.publishAudio)
@@ -273,15 +301,19 @@ Result<std::unique_ptr<SdkPeer>> SdkPeer::start(const QString& url, const QStrin
                          .arg(options.colour.green())
                          .arg(options.colour.blue())
                   << QStringLiteral("--size")
-                  << QStringLiteral("%1x%2").arg(options.videoSize.width()).arg(options.videoSize.height());
+                  << QStringLiteral("%1x%2")
+                         .arg(options.videoSize.width())
+                         .arg(options.videoSize.height());
     if (options.subscribe)
         arguments << QStringLiteral("--subscribe");
+    if (!options.videoCodec.isEmpty())
+        arguments << QStringLiteral("--video-codec") << options.videoCodec;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("NODE_PATH"), modules);
     // Everything stays on loopback; a proxy from the outer environment would only be in the way.
-    for (const char* proxy : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
-                              "HTTPS_PROXY", "ALL_PROXY"})
+    for (const char* proxy :
+         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
         environment.remove(QString::fromLatin1(proxy));
 
     std::unique_ptr<SdkPeer> peer(new SdkPeer);
@@ -292,7 +324,8 @@ Result<std::unique_ptr<SdkPeer>> SdkPeer::start(const QString& url, const QStrin
     connect(&peer->m_process, &QProcess::finished, peer.get(), &SdkPeer::lineArrived);
     peer->m_process.start(node, arguments);
     if (!peer->m_process.waitForStarted(5000))
-        return Started::fail(QStringLiteral("node did not start: %1").arg(peer->m_process.errorString()));
+        return Started::fail(
+            QStringLiteral("node did not start: %1").arg(peer->m_process.errorString()));
 
     if (auto connected = peer->waitForLine(QStringLiteral("connected")); !connected)
         return Started::fail(connected.error());
@@ -360,8 +393,8 @@ Result<QString> SdkPeer::waitForLine(const QString& prefix, int timeoutMs) {
     const QString why = m_process.state() == QProcess::NotRunning
                             ? QStringLiteral("the peer exited")
                             : QStringLiteral("nothing within %1 ms").arg(timeoutMs);
-    return Result<QString>::fail(
-        QStringLiteral("no \"%1\" from the SDK peer (%2); it printed:\n%3").arg(prefix, why, output()));
+    return Result<QString>::fail(QStringLiteral("no \"%1\" from the SDK peer (%2); it printed:\n%3")
+                                     .arg(prefix, why, output()));
 }
 
 Result<QString> SdkPeer::stats() {

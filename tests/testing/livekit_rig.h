@@ -49,6 +49,9 @@ public:
     // The folder that setup-livekit fills: the server in bin/, the peer's packages in peer/.
     static QString cacheFolder();
 
+    // The rig runLiveKitTests started for the program's tests.
+    static std::shared_ptr<LiveKitRig>& shared();
+
 private:
     LiveKitRig() = default;
     Result<void> startServer(const QString& program);
@@ -72,6 +75,8 @@ public:
         bool subscribe = false;
         QColor colour = Qt::blue;
         QSize videoSize{320, 240};
+        // "vp8" (the peer's default) or "vp9".
+        QString videoCodec;
     };
 
     // Waits for "connected" (15 s) and for the "published …" line of each track asked for.
@@ -106,3 +111,12 @@ private:
     QStringList m_lines;
     QList<bool> m_taken; // one for each of m_lines
 };
+
+// What a test program does when a rig it needs cannot start: it prints the reason and ends
+// with CTest's skip code (77), or as a failure where COURSE_REQUIRE_LIVEKIT=1 says the rig
+// must be there (CI). A skip inside the tests would count as a pass.
+int rigMissing(const QString& why);
+
+// Starts the rig (LiveKitRig::shared()), runs the test object's tests and stops the rig; ends
+// as rigMissing says when the rig cannot start. For main().
+int runLiveKitTests(QObject& test, int argc, char* argv[]);

@@ -74,12 +74,7 @@ class LiveKitRigTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        auto rig = LiveKitRig::start();
-        if (!rig)
-            QSKIP(qPrintable(QStringLiteral("no LiveKit server here: ") + rig.error()));
-        m_rig = rig.value();
-    }
+    void initTestCase() { m_rig = LiveKitRig::shared(); }
 
     void aSubscriberHearsTheToneAndSeesTheColour() {
         const QString room = newRoom();
@@ -101,7 +96,8 @@ private slots:
         }
 
         const auto stats = statsOnceTrue(*pupil, [](const QString& line) {
-            return std::abs(statsField(line, QStringLiteral("audio-frequency")).toInt() - 440) <= 20 &&
+            return std::abs(statsField(line, QStringLiteral("audio-frequency")).toInt() - 440) <=
+                       20 &&
                    closeToColour(statsField(line, QStringLiteral("video-rgb")), Qt::blue);
         });
         QVERIFY2(stats, qPrintable(stats.error()));
@@ -119,7 +115,8 @@ private slots:
         const auto silent = statsOnceTrue(*pupil, [](const QString& line) {
             return statsField(line, QStringLiteral("audio-frequency")).toInt() < 50;
         });
-        QVERIFY2(silent && statsField(silent.value(), QStringLiteral("audio-frequency")).toInt() < 50,
+        QVERIFY2(silent &&
+                     statsField(silent.value(), QStringLiteral("audio-frequency")).toInt() < 50,
                  qPrintable(silent ? silent.value() : silent.error()));
 
         teacher->send(QStringLiteral("leave"));
@@ -157,5 +154,9 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LiveKitRigTest)
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    LiveKitRigTest test;
+    return runLiveKitTests(test, argc, argv);
+}
 #include "livekit_rig_test.moc"

@@ -46,3 +46,27 @@ inline void typeText(QWindow& window, const char* text) {
     for (const char* c = text; *c; ++c)
         QTest::keyClick(&window, *c);
 }
+
+// The text items under the root (popups included, when the root is the window's content)
+// that show the marker, and those of them that would read it as markup: any text format but
+// plain text lets a tag in a server's text fetch an image or change what is shown.
+struct MarkerShown {
+    int items = 0;
+    QStringList asMarkup;
+};
+inline MarkerShown markerShown(QQuickItem* root, const QString& marker) {
+    MarkerShown shown;
+    for (QQuickItem* child : root->childItems()) {
+        const QVariant text = child->property("text");
+        const QVariant format = child->property("textFormat");
+        if (text.isValid() && format.isValid() && text.toString().contains(marker)) {
+            ++shown.items;
+            if (format.toInt() != 0) // Text.PlainText
+                shown.asMarkup.append(text.toString());
+        }
+        const MarkerShown below = markerShown(child, marker);
+        shown.items += below.items;
+        shown.asMarkup += below.asMarkup;
+    }
+    return shown;
+}

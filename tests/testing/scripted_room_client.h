@@ -30,6 +30,12 @@ struct RoomScript {
     // Failures to give, by request ("connect", "microphone", "camera", "disconnect"); each
     // applies once. "create" makes the client's creation fail.
     QStringList failing;
+    // How many microphone and camera requests have been answered.
+    int answered = 0;
+    // A request ("microphone", "camera") during which the server ends the room, once.
+    QString endDuring;
+    // The reason a refused connection gives.
+    QString connectError = u"signal refused"_qs;
     // Set while a client is alive.
     QPointer<class ScriptedRoomClient> current;
 };
@@ -98,7 +104,7 @@ public:
         m_script->calls.append(u"connect %1 (%2)"_qs.arg(serverUrl).arg(token.size()));
         co_await later();
         if (fails(u"connect"_qs))
-            co_return Result<void>::fail(u"signal refused"_qs);
+            co_return Result<void>::fail(m_script->connectError);
         m_connected = true;
         emit roomConnected();
         co_return Result<void>::ok();
@@ -134,6 +140,11 @@ private:
     QCoro::Task<Result<void>> answer(QString request, bool enabled) {
         m_script->calls.append(request + (enabled ? u" on"_qs : u" off"_qs));
         co_await later();
+        if (m_script->endDuring == request) {
+            m_script->endDuring.clear();
+            endByServer();
+        }
+        ++m_script->answered;
         if (fails(request))
             co_return Result<void>::fail(request + u" refused"_qs);
         co_return Result<void>::ok();

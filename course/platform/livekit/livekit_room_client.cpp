@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -65,6 +66,9 @@ QCoro::Task<Result<void>> LiveKitRoomClient::connectTo(QString serverUrl, QStrin
             ice.urls.append(QString::fromStdString(url));
         m_iceServers.append(ice);
     }
+    // The server reports this participant among the others too: it is never a remote.
+    m_selfSid = QString::fromStdString(join.participant().sid());
+    m_selfIdentity = QString::fromStdString(join.participant().identity());
     for (const livekit::ParticipantInfo& participant : join.other_participants())
         takeParticipant(participant);
 
@@ -90,11 +94,7 @@ QCoro::Task<Result<void>> LiveKitRoomClient::connectTo(QString serverUrl, QStrin
     });
     connect(subscriber, &WebRtcPeer::remoteMediaStarted, this,
             &LiveKitRoomClient::trackMediaStarted);
-    connect(subscriber, &WebRtcPeer::videoFrame, this,
-            [this](const QString& mid, const QImage& frame) {
-                if (const auto track = m_videoTracks.value(m_trackOfMid.value(mid)))
-                    track->show(frame);
-            });
+    connect(subscriber, &WebRtcPeer::videoFrame, this, &LiveKitRoomClient::takeFrame);
 
     m_signal.setMessageHandler([this](const livekit::SignalResponse& message) { handle(message); });
 
@@ -167,7 +167,7 @@ QCoro::Task<Result<void>> LiveKitRoomClient::setSending(WebRtcPeer::Media media,
 
     const QDeadlineTimer started(publishLimit);
     while (m_publisher && !m_publisher->isSending(media) && !started.hasExpired())
-        co_await QCoro::sleepFor(20ms);
+        co_await pause(20ms);
     if (!m_publisher)
         co_return notInRoom();
     m_publisher->makeOffer();
@@ -175,6 +175,15 @@ QCoro::Task<Result<void>> LiveKitRoomClient::setSending(WebRtcPeer::Media media,
     if (!answered)
         co_return Result<void>::fail(u"讲席服务器没有应答"_qs);
     co_return Result<void>::ok();
+}
+
+QCoro::Task<> LiveKitRoomClient::pause(std::chrono::milliseconds span) {
+    // The timer is the client's: destroyed with it, it never wakes a step of a freed client.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->start(span);
+    co_await qCoro(timer, &QTimer::timeout);
+    timer->deleteLater();
 }
 
 Result<void> LiveKitRoomClient::makePublisher() {
@@ -248,6 +257,7 @@ void LiveKitRoomClient::handle(const livekit::SignalResponse& message) {
     case Kind::kUpdate:
         for (const livekit::ParticipantInfo& participant : message.update().participants())
             takeParticipant(participant);
+        emit participantsUpdated();
         break;
     case Kind::kTrackPublished: {
         const QString cid = QString::fromStdString(message.track_published().cid());
@@ -278,14 +288,26 @@ void LiveKitRoomClient::handle(const livekit::SignalResponse& message) {
     }
 }
 
+void LiveKitRoomClient::forgetTracksOf(const livekit::ParticipantInfo& info) {
+    for (const livekit::TrackInfo& track : info.tracks())
+        m_videoTracks.remove(QString::fromStdString(track.sid()));
+}
+
 void LiveKitRoomClient::takeParticipant(const livekit::ParticipantInfo& info) {
-    const auto found = std::find_if(m_remotes.begin(), m_remotes.end(),
-                                    [&](const Remote& r) { return r.info.sid() == info.sid(); });
+    const bool self =
+        (!m_selfSid.isEmpty() && info.sid() == m_selfSid.toStdString()) ||
+        (!m_selfIdentity.isEmpty() && info.identity() == m_selfIdentity.toStdString());
+    if (self)
+        return;
+    // One entry per identity: a participant who rejoins gets a new session (sid), and newer
+    // servers do not report the end of the replaced one.
+    const auto found = std::find_if(m_remotes.begin(), m_remotes.end(), [&](const Remote& r) {
+        return r.info.identity() == info.identity();
+    });
     if (info.state() == livekit::ParticipantInfo::DISCONNECTED) {
-        if (found == m_remotes.end())
+        if (found == m_remotes.end() || found->info.sid() != info.sid())
             return;
-        for (const livekit::TrackInfo& track : found->info.tracks())
-            m_videoTracks.remove(QString::fromStdString(track.sid()));
+        forgetTracksOf(found->info);
         m_remotes.erase(found);
         emit participantLeft();
         return;
@@ -293,6 +315,12 @@ void LiveKitRoomClient::takeParticipant(const livekit::ParticipantInfo& info) {
     if (found == m_remotes.end()) {
         m_remotes.append({info});
         emit participantJoined();
+        return;
+    }
+    if (found->info.sid() != info.sid()) {
+        forgetTracksOf(found->info);
+        found->info = info;
+        emit trackUnsubscribed();
         return;
     }
     // Updates can overtake each other; an older one changes nothing.
@@ -316,11 +344,31 @@ void LiveKitRoomClient::takeParticipant(const livekit::ParticipantInfo& info) {
         emit trackMuteChanged();
 }
 
-void LiveKitRoomClient::trackMediaStarted(const QString& mid, const QString& kind) {
+void LiveKitRoomClient::trackMediaStarted(const QString&, const QString& kind) {
+    // A video track counts once its first picture is decoded (takeFrame): one in a codec
+    // this client cannot decode would leave a dark stage instead of the audio-only notice.
+    if (kind != u"video"_qs)
+        emit trackSubscribed();
+}
+
+void LiveKitRoomClient::takeFrame(const QString& mid, const QImage& frame) {
     const QString sid = m_trackOfMid.value(mid);
-    if (kind == u"video"_qs && !sid.isEmpty() && !m_videoTracks.contains(sid))
-        m_videoTracks.insert(sid, std::make_shared<LiveVideoTrack>());
-    emit trackSubscribed();
+    const bool known = std::any_of(m_remotes.begin(), m_remotes.end(), [&](const Remote& r) {
+        return std::any_of(
+            r.info.tracks().begin(), r.info.tracks().end(),
+            [&](const livekit::TrackInfo& t) { return t.sid() == sid.toStdString(); });
+    });
+    if (sid.isEmpty() || !known)
+        return;
+    std::shared_ptr<LiveVideoTrack> track = m_videoTracks.value(sid);
+    const bool first = !track;
+    if (first) {
+        track = std::make_shared<LiveVideoTrack>();
+        m_videoTracks.insert(sid, track);
+    }
+    track->show(frame);
+    if (first)
+        emit trackSubscribed();
 }
 
 void LiveKitRoomClient::sendTrickle(const QString& candidate, livekit::SignalTarget target) {

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QList>
 
+#include <chrono>
+
 #include <memory>
 
 // A remote camera as its newest decoded picture.
@@ -47,6 +49,8 @@ signals:
     void subscriberSettled();
     void trackPublished(const QString& cid);
     void publisherAnswered();
+    // The server's participant list was updated (tests wait for it).
+    void participantsUpdated();
 
 private:
     struct Remote {
@@ -61,8 +65,11 @@ private:
     QCoro::Task<Result<void>> setSending(WebRtcPeer::Media media, bool enabled);
     Result<void> makePublisher();
     void handle(const livekit::SignalResponse& message);
+    QCoro::Task<> pause(std::chrono::milliseconds span);
     void takeParticipant(const livekit::ParticipantInfo& info);
+    void forgetTracksOf(const livekit::ParticipantInfo& info);
     void trackMediaStarted(const QString& mid, const QString& kind);
+    void takeFrame(const QString& mid, const QImage& frame);
     void forgetTracksNotIn(const QList<SdpSection>& sections);
     void sendTrickle(const QString& candidate, livekit::SignalTarget target);
     void sendDescription(const QString& type, const QString& sdp);
@@ -73,7 +80,10 @@ private:
     std::unique_ptr<WebRtcPeer> m_subscriber;
     std::unique_ptr<WebRtcPeer> m_publisher;
     QList<IceServer> m_iceServers;
-    QList<Remote> m_remotes;
+    // This participant's own session and identity, from the join response.
+    QString m_selfSid;
+    QString m_selfIdentity;
+    QList<Remote> m_remotes; // one per identity
     // The subscriber's media sections by mid: which remote track each carries.
     QHash<QString, QString> m_trackOfMid;
     QHash<QString, std::shared_ptr<LiveVideoTrack>> m_videoTracks; // by track sid

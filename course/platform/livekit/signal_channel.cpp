@@ -13,6 +13,7 @@ namespace {
 // The protocol revision this client speaks: the server then sends the subscriber's offer
 // first and reports participants that left.
 constexpr int protocolVersion = 12;
+constexpr quint64 maxMessageBytes = 1 << 20;
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -21,6 +22,9 @@ qint64 nowMs() {
 
 SignalChannel::SignalChannel(QObject* parent)
     : QObject(parent) {
+    // The protocol's messages are a few kilobytes; Qt would otherwise take up to 2 GiB.
+    m_socket.setMaxAllowedIncomingMessageSize(maxMessageBytes);
+    m_socket.setMaxAllowedIncomingFrameSize(maxMessageBytes);
     connect(&m_socket, &QWebSocket::binaryMessageReceived, this, &SignalChannel::receive);
     connect(&m_socket, &QWebSocket::disconnected, this, [this] {
         const QString why = m_socket.closeReason().isEmpty() ? u"讲席连接已断开"_qs

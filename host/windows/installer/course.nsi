@@ -41,6 +41,8 @@ VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION_NAME}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) ${PUBLISHER}"
 
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
+!include "TextFunc.nsh"
 
 !define MUI_ICON "${ICON_FILE}"
 !define MUI_UNICON "${ICON_FILE}"
@@ -52,6 +54,44 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) ${PUBLISHER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
+; The in-app update hands the installer over while the application may still run, and its
+; files cannot be replaced then: the user is asked to close it first (a silent run gives up).
+!macro DefineRequireClosed PREFIX
+Function ${PREFIX}RequireClosed
+    check:
+        FindWindow $0 "QingheCourseWindow"
+        StrCmp $0 0 closed
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+            "${APP_NAME}正在运行。请先关闭它，再点「重试」。" /SD IDCANCEL IDRETRY check
+        Abort
+    closed:
+FunctionEnd
+!macroend
+!insertmacro DefineRequireClosed ""
+!insertmacro DefineRequireClosed "un."
+
+Function .onInit
+    Call RequireClosed
+FunctionEnd
+
+Function un.onInit
+    Call un.RequireClosed
+FunctionEnd
+
+Var InstallLog
+
+; Called by Locate for each staged file ($R9): copies it to its place under $INSTDIR and
+; lists it in the install log, which tells the uninstaller exactly what to remove.
+Function InstallStagedFile
+    StrLen $R0 "$PLUGINSDIR\stage\"
+    StrCpy $R1 $R9 "" $R0
+    ${GetParent} "$INSTDIR\$R1" $R2
+    CreateDirectory $R2
+    CopyFiles /SILENT "$R9" "$R2"
+    FileWriteUTF16LE $InstallLog "$R1$\r$\n"
+    Push $R0
+FunctionEnd
+
 Section "install"
     SetOutPath "$INSTDIR"
     ; An update replaces the shipped content whole, so no file of an older version lingers;
@@ -59,7 +99,14 @@ Section "install"
     ; The user's preferences, notes and recordings live elsewhere and are kept.
     IfFileExists "$INSTDIR\course.exe" 0 +2
         RMDir /r "$INSTDIR\data"
+    InitPluginsDir
+    SetOutPath "$PLUGINSDIR\stage"
     File /r "${STAGE_DIR}\*.*"
+    SetOutPath "$INSTDIR"
+    FileOpen $InstallLog "$INSTDIR\install.log" w
+    ${Locate} "$PLUGINSDIR\stage" "/L=F" "InstallStagedFile"
+    FileClose $InstallLog
+    RMDir /r "$PLUGINSDIR\stage"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\course.exe" "" "$INSTDIR\course.exe" 0
@@ -75,14 +122,34 @@ Section "install"
 SectionEnd
 
 Section "uninstall"
-    ; Only what the installer put there: the folder may have been chosen by the user and hold
-    ; other files.
-    RMDir /r "$INSTDIR\data"
-    Delete "$INSTDIR\course.exe"
-    Delete "$INSTDIR\*.dll"
-    Delete "$INSTDIR\qt.conf"
+    ; Exactly the files the install log lists, and the folders they leave empty: the folder
+    ; may have been chosen by the user and hold other files.
+    StrLen $3 "$INSTDIR"
+    ClearErrors
+    FileOpen $0 "$INSTDIR\install.log" r
+    IfErrors logged
+    next:
+        ClearErrors
+        FileReadUTF16LE $0 $1
+        IfErrors read
+        ${TrimNewLines} $1 $1
+        StrCmp $1 "" next
+        Delete "$INSTDIR\$1"
+        ${GetParent} "$INSTDIR\$1" $2
+        parents:
+            StrLen $4 $2
+            IntCmp $4 $3 next next
+            RMDir $2
+            ${GetParent} $2 $2
+            Goto parents
+    read:
+    FileClose $0
+    logged:
+    Delete "$INSTDIR\install.log"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${APP_NAME}.lnk"
+    ; The shortcut the application's about page puts on the desktop.
+    Delete "$DESKTOP\${APP_NAME}.lnk"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

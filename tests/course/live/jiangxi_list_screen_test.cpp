@@ -187,6 +187,22 @@ private slots:
         QVERIFY(JiangxiService::instance().isRemembered(u"U"_qs));
     }
 
+    // Tags in the schedule's texts are shown as written, never read as markup (an image tag
+    // would make the application fetch it).
+    void theSchedulesTextsArePlainText() {
+        m_live->serveSchedule(R"([{"class_id":"U","title":"<b>禹</b>","teacher":"王<img src=x>",
+            "summary":"<i>讲</i>","scheduled_at":"2025-03-08T09:05","lesson_id":"dayu",
+            "lesson_title":"<u>大禹</u>"}])");
+        QuickScene f;
+        QVERIFY(open(f));
+        QTRY_VERIFY(card(f, 0));
+        press(f, in(card(f, 0), u"rememberButton"_qs));
+        QTRY_VERIFY(message(f).contains(u"<b>禹</b>"_qs));
+        const MarkerShown shown = markerShown(f.view.contentItem(), u"<"_qs);
+        QVERIFY2(shown.items >= 5, "title, summary, teacher, lesson and message");
+        QCOMPARE(shown.asMarkup, QStringList());
+    }
+
     void linksOpenInTheBrowserOrSaySo_data() {
         QTest::addColumn<QByteArray>("lecture");
         QTest::addColumn<QString>("button");

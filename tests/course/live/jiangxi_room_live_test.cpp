@@ -73,12 +73,7 @@ class JiangxiRoomLiveTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        auto server = LiveKitRig::start();
-        if (!server)
-            QSKIP(qPrintable(u"no LiveKit server here: "_qs + server.error()));
-        m_server = server.value();
-    }
+    void initTestCase() { m_server = LiveKitRig::shared(); }
     void init() {
         m_live = std::make_unique<LiveFixture>();
         m_live->server.serveHandler(u"/token"_qs, [](const RecordedRequest&) {
@@ -141,5 +136,9 @@ private slots:
     }
 };
 
-QTEST_MAIN(JiangxiRoomLiveTest)
+int main(int argc, char* argv[]) {
+    QGuiApplication application(argc, argv);
+    JiangxiRoomLiveTest test;
+    return runLiveKitTests(test, argc, argv);
+}
 #include "jiangxi_room_live_test.moc"

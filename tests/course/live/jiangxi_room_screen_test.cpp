@@ -2,6 +2,7 @@
 // stage as participants and their video come and go, the host's microphone, and leaving.
 // URLs in raw strings escape their slashes for moc (see jiangxi_info_test.cpp).
 
+#include "await_task.h"
 #include "live/jiangxi_room_screen.h"
 #include "live_fixture.h"
 #include "quick_scene.h"
@@ -145,10 +146,49 @@ private slots:
 
         // A refused switch changes nothing.
         m_script->failing.append(u"microphone"_qs);
+        const int answered = m_script->answered;
         press(f, u"microphoneButton"_qs);
-        QTRY_COMPARE(m_script->calls.last(), u"microphone on"_qs);
-        QTest::qWait(50);
+        QTRY_COMPARE(m_script->answered, answered + 1);
+        QCOMPARE(m_script->calls.last(), u"microphone on"_qs);
         QCOMPARE(f.text(u"microphoneCaption"_qs), u"话筒收起"_qs);
+    }
+
+    // Whoever sits at the host's computer sees that the camera or microphone is in use.
+    void theHostSeesThatCameraAndMicrophoneAreInUse() {
+        QuickScene f;
+        QVERIFY(openRoom(f, host));
+        QTRY_VERIFY(seated(f));
+        QVERIFY(shown(f, u"sendingIndicator"_qs));
+        QCOMPARE(f.text(u"sendingIndicator"_qs), u"正在使用摄像头/话筒"_qs);
+        // With the microphone put away the camera still sends.
+        press(f, u"microphoneButton"_qs);
+        QTRY_COMPARE(f.text(u"microphoneCaption"_qs), u"话筒收起"_qs);
+        QVERIFY(shown(f, u"sendingIndicator"_qs));
+        m_script->current->endByServer();
+        QTRY_VERIFY(shown(f, u"notice"_qs));
+        QVERIFY(!room(f)->sendingMedia());
+    }
+
+    void aListenerSendsNothingAndSeesNoIndicator() {
+        QuickScene f;
+        QVERIFY(openRoom(f, listener));
+        QTRY_VERIFY(seated(f));
+        QVERIFY(!shown(f, u"sendingIndicator"_qs));
+        QVERIFY(!room(f)->sendingMedia());
+    }
+
+    // The room ends while the host's sending steps run: the user is not in it afterwards.
+    void theRoomEndingWhileTheHostStartsSendingLeavesTheNotice() {
+        m_script->endDuring = u"camera"_qs;
+        QuickScene f;
+        QVERIFY(openRoom(f, host));
+        QTRY_COMPARE(m_script->answered, 2);
+        QTRY_VERIFY(!room(f)->connecting());
+        QVERIFY(!room(f)->connected());
+        QVERIFY(shown(f, u"notice"_qs));
+        QVERIFY(!shown(f, u"stage"_qs));
+        QCOMPARE(f.text(u"noticeHeading"_qs), u"尚未入席"_qs);
+        QVERIFY(!room(f)->sendingMedia());
     }
 
     void aRefusedMicrophoneSkipsTheCameraButKeepsTheUserIn() {
@@ -158,6 +198,30 @@ private slots:
         QTRY_VERIFY(seated(f));
         QVERIFY(!room(f)->connecting());
         QCOMPARE(m_script->calls.mid(1), QStringList{u"microphone on"_qs});
+    }
+
+    // Tags in the lecture's, a participant's and the server's texts are shown as written.
+    void theServersTextsArePlainText() {
+        const QByteArray tagged =
+            R"({"class_id":"c1","title":"<b>大禹</b>","teacher":"王<img src=x>",
+            "status":"live","token_endpoint":"ENDPOINT","livekit_url":"wss:\/\/lecture.example"})";
+        QuickScene f;
+        QVERIFY(openRoom(f, tagged));
+        QTRY_VERIFY(seated(f));
+        m_script->current->join(u"p1"_qs, u"<i>小明</i>"_qs);
+        QTRY_VERIFY(markerShown(f.view.contentItem(), u"<i>"_qs).items > 0);
+        MarkerShown shown = markerShown(f.view.contentItem(), u"<"_qs);
+        QVERIFY2(shown.items >= 3, "title, teacher and chip");
+        QCOMPARE(shown.asMarkup, QStringList());
+
+        m_script->failing.append(u"connect"_qs);
+        m_script->connectError = u"<b>closed</b>"_qs;
+        m_script->current->endByServer();
+        press(f, u"retryButton"_qs);
+        QTRY_COMPARE(f.text(u"noticeText"_qs), u"连不上讲席：<b>closed</b>"_qs);
+        shown = markerShown(f.view.contentItem(), u"<b>closed"_qs);
+        QCOMPARE(shown.items, 1);
+        QCOMPARE(shown.asMarkup, QStringList());
     }
 
     void eachFailureHasItsNotice_data() {
@@ -282,7 +346,10 @@ private slots:
         QTest::keyClick(&f.view, Qt::Key_Escape);
         QTRY_COMPARE(f.item(u"stack"_qs)->property("depth").toInt(), 1);
         QTRY_COMPARE(m_live->server.requestCount(u"/token"_qs), 1);
-        QTest::qWait(900);
+        // A request sent after the page's is answered after it: by then the page's answer
+        // has arrived, and was dropped.
+        awaitTask(JiangxiService::instance().requestCredential(m_live->lecture(listener)));
+        QCOMPARE(m_live->server.requestCount(u"/token"_qs), 2);
         QVERIFY(m_script->calls.isEmpty());
     }
 };

@@ -93,6 +93,11 @@ private slots:
         QTest::newRow("not JSON") << HttpsFault{} << QByteArray("[{") << u"网络未连通"_qs;
         QTest::newRow("sessions not an array")
             << HttpsFault{} << QByteArray(R"({"sessions":"x"})") << u"网络未连通"_qs;
+        QTest::newRow("larger than a schedule may be")
+            << HttpsFault{}
+            << QByteArray(R"([{"id":"n","title":"新","summary":")") + QByteArray(5 << 20, 'x') +
+                   QByteArray(R"("}])")
+            << u"网络未连通"_qs;
         QTest::newRow("one unreadable record")
             << HttpsFault{} << QByteArray(R"([{"id":"n","title":"新","watch_url":[]}])")
             << u"网络未连通"_qs;
@@ -256,6 +261,27 @@ private slots:
         QCOMPARE(result.code, 0);
         QCOMPARE(result.message, u"这场讲席未设互动席位"_qs);
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    // The schedule's address must be HTTPS like every other address the service asks.
+    void aPlainHttpScheduleAddressIsNeverAsked() {
+        QUrl plain = m_server->url(u"/live/classes.json"_qs);
+        plain.setScheme(u"http"_qs);
+        m_service = std::make_unique<JiangxiService>(std::make_shared<NetworkHttpClient>(), m_prefs,
+                                                     m_clock, m_launcher, plain,
+                                                     JiangxiService::Limits{400ms, 400ms});
+        const JiangxiFetchResult result = awaitTask(m_service->fetch());
+        QCOMPARE(result.notice.value_or(QString()), u"网络未连通，且本机尚无讲席表"_qs);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void anOversizedCredentialAnswerFails() {
+        m_server->serveBytes(u"/token"_qs, R"({"token":")" + QByteArray(200'000, 't') +
+                                               R"(","wsUrl":"wss:\/\/r"})");
+        const LiveCredentialResult result =
+            awaitTask(m_service->requestCredential(lectureWithEndpoint()));
+        QCOMPARE(result.code, -1);
+        QVERIFY2(result.message.startsWith(u"连不上讲席："_qs), qPrintable(result.message));
     }
 
     void aSlowOrBrokenCredentialExchangeFails_data() {

@@ -115,31 +115,71 @@ private slots:
         QTest::addColumn<HttpsFault>("fault");
         QTest::addColumn<int>("wholeMs");
         QTest::addColumn<int>("startMs");
+        QTest::addColumn<int>("idleMs");
         QTest::addColumn<bool>("completes");
         // The start limit covers the headers only: a slow body after them is fine.
         QTest::newRow("headers late, start limit")
-            << HttpsFault{.stallBeforeHeadersMs = 1500} << 0 << 300 << false;
+            << HttpsFault{.stallBeforeHeadersMs = 1500} << 0 << 300 << 0 << false;
         QTest::newRow("body slow, start limit")
-            << HttpsFault{.stallAfterBytes = 10, .stallMs = 800} << 0 << 300 << true;
+            << HttpsFault{.stallAfterBytes = 10, .stallMs = 800} << 0 << 300 << 0 << true;
         QTest::newRow("body slow, whole limit")
-            << HttpsFault{.stallAfterBytes = 10, .stallMs = 1500} << 300 << 0 << false;
+            << HttpsFault{.stallAfterBytes = 10, .stallMs = 1500} << 300 << 0 << 0 << false;
+        // The idle limit counts from the headers: a body that goes silent fails, one that
+        // keeps coming does not, however long it takes in all.
+        QTest::newRow("body silent, idle limit")
+            << HttpsFault{.stallAfterBytes = 10, .stallMs = 3000} << 0 << 0 << 500 << false;
+        QTest::newRow("body pauses briefly, idle limit")
+            << HttpsFault{.stallAfterBytes = 10, .stallMs = 200} << 0 << 0 << 2000 << true;
+        QTest::newRow("headers late, idle limit")
+            << HttpsFault{.stallBeforeHeadersMs = 800} << 0 << 0 << 300 << true;
     }
 
     void limits() {
         QFETCH(HttpsFault, fault);
         QFETCH(int, wholeMs);
         QFETCH(int, startMs);
+        QFETCH(int, idleMs);
         QFETCH(bool, completes);
         m_server->serveBytes(QStringLiteral("/x"), QByteArray(100, 'x'));
         m_server->setFault(QStringLiteral("/x"), fault);
         NetworkHttpClient client;
-        const auto answer = awaitTask(client.get({m_server->url(QStringLiteral("/x")),
-                                                  {},
-                                                  std::chrono::milliseconds(wholeMs),
-                                                  std::chrono::milliseconds(startMs)}));
+        HttpRequest request{m_server->url(QStringLiteral("/x")),
+                            {},
+                            std::chrono::milliseconds(wholeMs),
+                            std::chrono::milliseconds(startMs)};
+        request.idleLimit = std::chrono::milliseconds(idleMs);
+        const auto answer = awaitTask(client.get(request));
         QCOMPARE(answer.isOk(), completes);
         if (!completes)
             QVERIFY2(answer.error().contains(QStringLiteral("within")), qPrintable(answer.error()));
+    }
+
+    // A whole answer larger than its ceiling is a failed exchange, not a truncated answer.
+    void aBodyOverItsCeilingFails_data() {
+        QTest::addColumn<qint64>("ceiling");
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("at the ceiling") << qint64(200'000) << false << true;
+        QTest::newRow("one byte over") << qint64(199'999) << false << false;
+        QTest::newRow("posted, over") << qint64(1000) << true << false;
+    }
+    void aBodyOverItsCeilingFails() {
+        QFETCH(qint64, ceiling);
+        QFETCH(bool, post);
+        QFETCH(bool, completes);
+        const QByteArray body(200'000, 'b');
+        m_server->serveHandler(QStringLiteral("/x"), [body](const RecordedRequest&) {
+            return HttpsResponse{200, {}, body};
+        });
+        NetworkHttpClient client;
+        HttpRequest request{m_server->url(QStringLiteral("/x"))};
+        request.bodyLimit = ceiling;
+        const auto answer = awaitTask(post ? client.postJson(request, "{}") : client.get(request));
+        QCOMPARE(answer.isOk(), completes);
+        if (completes)
+            QCOMPARE(answer.value().body, body);
+        else
+            QVERIFY2(answer.error().contains(QStringLiteral("larger")), qPrintable(answer.error()));
     }
 
     void brokenTransfersFail_data() {

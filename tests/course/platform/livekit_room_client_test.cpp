@@ -3,8 +3,10 @@
 #include "platform/livekit/livekit_room_client.h"
 #include "sound_rig.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -65,6 +67,11 @@ double statsField(const QString& line, const QString& name) {
     }
     return -1;
 }
+// Starts the camera and notes when that step has ended.
+QCoro::Task<> sendCamera(RoomClient* client, bool* ended) {
+    static_cast<void>(co_await client->setCameraEnabled(true));
+    *ended = true;
+}
 } // namespace
 
 class LiveKitRoomClientTest : public QObject {
@@ -86,11 +93,12 @@ class LiveKitRoomClientTest : public QObject {
         return std::move(peer).value();
     }
 
-    std::unique_ptr<LiveKitRoomClient> listenerIn(const QString& room, MediaSettings media = {}) {
+    std::unique_ptr<LiveKitRoomClient> listenerIn(const QString& room, MediaSettings media = {},
+                                                  bool canPublish = false) {
         media.iceAddresses = {rigIceAddress};
         auto client = std::make_unique<LiveKitRoomClient>(std::move(media));
         const Result<void> joined = awaitTask(client->connectTo(
-            m_server->url(), m_server->token(u"listener"_qs, room, false, u"小明"_qs)));
+            m_server->url(), m_server->token(u"listener"_qs, room, canPublish, u"小明"_qs)));
         if (!joined) {
             qWarning("%s\n%s", qPrintable(joined.error()),
                      qPrintable(m_server->serverLog().right(2000)));
@@ -99,18 +107,13 @@ class LiveKitRoomClientTest : public QObject {
         return client;
     }
 
+public:
+    // Remote sound plays into the private sound server's null sink.
+    explicit LiveKitRoomClientTest(std::shared_ptr<SoundRig> sound)
+        : m_sound(std::move(sound)) {}
+
 private slots:
-    void initTestCase() {
-        auto server = LiveKitRig::start();
-        if (!server)
-            QSKIP(qPrintable(u"no LiveKit server here: "_qs + server.error()));
-        m_server = server.value();
-        // Remote sound plays into the private sound server's null sink.
-        auto sound = SoundRig::start();
-        if (!sound)
-            QSKIP(qPrintable(u"no private sound server here: "_qs + sound.error()));
-        m_sound = sound.value();
-    }
+    void initTestCase() { m_server = LiveKitRig::shared(); }
 
     void aListenerSeesAndHearsTheTeacher() {
         const QString room = newRoom();
@@ -246,6 +249,93 @@ private slots:
                  qPrintable(stats ? stats.value() : stats.error()));
     }
 
+    // The server tells each participant about itself too (a few seconds after joining, and
+    // when it publishes): that is never a remote participant.
+    void aListenerAloneHasNoRemoteParticipants() {
+        auto client = listenerIn(newRoom());
+        QVERIFY(client);
+        QSignalSpy updated(client.get(), &LiveKitRoomClient::participantsUpdated);
+        QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty(), 10000);
+        QVERIFY(client->remoteParticipants().isEmpty());
+    }
+
+    void aHostWhoPublishesHasNoRemoteParticipants() {
+        MediaSettings media;
+        media.microphone = u"audiotestsrc is-live=true"_qs;
+        media.camera = u"videotestsrc is-live=true"_qs;
+        auto host = listenerIn(newRoom(), media, true);
+        QVERIFY(host);
+        QSignalSpy updated(host.get(), &LiveKitRoomClient::participantsUpdated);
+        QVERIFY(awaitTask(host->setMicrophoneEnabled(true)));
+        QVERIFY(awaitTask(host->setCameraEnabled(true)));
+        QTRY_VERIFY_WITH_TIMEOUT(updated.size() >= 2, 10000);
+        QVERIFY(host->remoteParticipants().isEmpty());
+    }
+
+    // A teacher whose connection is replaced by a new one of the same identity is one
+    // participant, shown with the new connection's picture.
+    void aTeacherWhoRejoinsIsListedOnceWithTheNewPicture() {
+        const QString room = newRoom();
+        SdkPeer::Options first;
+        first.publishVideo = true;
+        first.colour = QColor(220, 60, 40);
+        auto before = teacher(room, first);
+        QVERIFY(before);
+        auto client = listenerIn(room);
+        QVERIFY(client);
+        QTRY_VERIFY2_WITH_TIMEOUT(stageColour(*client) && near(*stageColour(*client), first.colour),
+                                  qPrintable(describe(stageColour(*client))), 10000);
+
+        SdkPeer::Options second = first;
+        second.colour = peerColour;
+        auto after = teacher(room, second);
+        QVERIFY(after);
+        QTRY_VERIFY2_WITH_TIMEOUT(stageColour(*client) && near(*stageColour(*client), peerColour),
+                                  qPrintable(describe(stageColour(*client))), 15000);
+        QCOMPARE(client->remoteParticipants().size(), 1);
+        QCOMPARE(client->remoteParticipants().first().identity, u"teacher"_qs);
+    }
+
+    // A camera in a codec this client cannot decode leaves the stage to the audio-only
+    // notice instead of a dark picture.
+    void aVideoThatCannotBeDecodedDoesNotCount() {
+        const QString room = newRoom();
+        SdkPeer::Options options;
+        options.publishAudio = options.publishVideo = true;
+        options.videoCodec = u"vp9"_qs;
+        auto peer = teacher(room, options);
+        QVERIFY(peer);
+        auto capture = m_sound->capture();
+        QVERIFY2(capture, qPrintable(capture.error()));
+        auto client = listenerIn(room);
+        QVERIFY(client);
+        // The teacher's voice plays: both of the teacher's streams have arrived by then.
+        QTRY_VERIFY_WITH_TIMEOUT(capture.value()->recording().rms() > 0.05, 10000);
+        QCOMPARE(client->remoteParticipants().size(), 1);
+        const RoomParticipant participant = client->remoteParticipants().first();
+        QCOMPARE(participant.videos.size(), 1);
+        QVERIFY(!participant.videos.first().subscribed());
+    }
+
+    // Leaving while the camera has not yet given a picture: the waiting step is never
+    // resumed on the freed client.
+    void aHostLeavingWhileTheCameraStartsIsSafe() {
+        MediaSettings media;
+        media.camera = u"appsrc is-live=true"_qs; // opens, never gives a buffer
+        auto host = listenerIn(newRoom(), media, true);
+        QVERIFY(host);
+        QSignalSpy published(host.get(), &LiveKitRoomClient::trackPublished);
+        bool ended = false;
+        sendCamera(host.get(), &ended);
+        QTRY_VERIFY_WITH_TIMEOUT(!published.isEmpty(), 10000);
+        host.reset();
+        // The step polls every 20 ms; a timer due later fires after any of those would have.
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(!ended);
+    }
+
     void aMicrophoneThatCannotStartIsAFailure() {
         MediaSettings media;
         // What the client meets on a machine without a microphone: no source to make.
@@ -259,5 +349,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LiveKitRoomClientTest)
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    auto sound = SoundRig::start();
+    if (!sound)
+        return rigMissing(u"no private sound server here: "_qs + sound.error());
+    LiveKitRoomClientTest test(sound.value());
+    return runLiveKitTests(test, argc, argv);
+}
 #include "livekit_room_client_test.moc"

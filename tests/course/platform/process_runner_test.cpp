@@ -4,10 +4,15 @@
 #include "await_task.h"
 #include "platform/process_runner.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 class ProcessRunnerTest : public QObject {
     Q_OBJECT
+
+    static constexpr std::chrono::milliseconds limit = 30s;
 
 private slots:
     void argumentsReachTheProgramLiterally() {
@@ -16,8 +21,8 @@ private slots:
                                   QStringLiteral("`id`"), QStringLiteral("x; echo no"),
                                   QStringLiteral("'\"")};
         SystemProcessRunner runner;
-        const auto result = awaitTask(
-            runner.run(QStringLiteral("printf"), QStringList{QStringLiteral("%s\\n")} + hostile));
+        const auto result = awaitTask(runner.run(
+            QStringLiteral("printf"), QStringList{QStringLiteral("%s\\n")} + hostile, limit));
         QVERIFY2(result, qPrintable(result.error()));
         QCOMPARE(result.value().exitCode, 0);
         QCOMPARE(result.value().standardOutput, hostile.join(u'\n') + u'\n');
@@ -25,9 +30,9 @@ private slots:
 
     void exitCodeAndErrorOutputComeBack() {
         SystemProcessRunner runner;
-        const auto result = awaitTask(
-            runner.run(QStringLiteral("sh"),
-                       {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2; exit 3")}));
+        const auto result = awaitTask(runner.run(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("echo out; echo err >&2; exit 3")}, limit));
         QVERIFY(result);
         QCOMPARE(result.value().exitCode, 3);
         QCOMPARE(result.value().standardOutput, QStringLiteral("out\n"));
@@ -36,9 +41,22 @@ private slots:
 
     void aMissingProgramIsAFailureWithAReason() {
         SystemProcessRunner runner;
-        const auto result = awaitTask(runner.run(QStringLiteral("no-such-program-anywhere"), {}));
+        const auto result =
+            awaitTask(runner.run(QStringLiteral("no-such-program-anywhere"), {}, limit));
         QVERIFY(!result);
         QVERIFY(!result.error().isEmpty());
+    }
+
+    // A program that does not end in time is killed, and that is a failure with the reason.
+    void aProgramPastItsLimitIsKilled() {
+        SystemProcessRunner runner;
+        QElapsedTimer clock;
+        clock.start();
+        const auto result =
+            awaitTask(runner.run(QStringLiteral("sleep"), {QStringLiteral("30")}, 300ms));
+        QVERIFY(!result);
+        QVERIFY2(result.error().contains(QStringLiteral("within")), qPrintable(result.error()));
+        QVERIFY2(clock.elapsed() < 10'000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "await_task.h"
 #include "platform/livekit/signal_channel.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -118,6 +119,24 @@ private slots:
         QVERIFY(url.contains(u"se%2Bcr%2Fet%3D"_qs));
         QVERIFY(!channel.withoutToken(u"failed: "_qs + url).contains(u"se"_qs));
         QVERIFY(!channel.withoutToken(token).contains(u"se"_qs));
+    }
+
+    // A message larger than any the protocol needs ends the connection unread.
+    void anOversizedMessageEndsTheConnection() {
+        livekit::SignalResponse offer;
+        offer.mutable_offer()->set_sdp(std::string(2 << 20, 'v'));
+        const std::string bytes = offer.SerializeAsString();
+        ScriptedSignalServer server;
+        server.frames = {joinResponse(), QByteArray(bytes.data(), qsizetype(bytes.size()))};
+        QVERIFY(server.listen());
+        SignalChannel channel;
+        QSignalSpy closed(&channel, &SignalChannel::closed);
+        QVERIFY(awaitTask(channel.open(server.url(), u"tok"_qs, 5s)));
+        int handled = 0;
+        channel.setMessageHandler([&](const livekit::SignalResponse&) { ++handled; });
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
+        QCOMPARE(handled, 0);
+        QVERIFY(!channel.isOpen());
     }
 };
 

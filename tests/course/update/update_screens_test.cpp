@@ -30,6 +30,23 @@ Item {
 )";
 } // namespace
 
+// Every text an item shows, kept as it changes.
+class TextLog : public QObject {
+    Q_OBJECT
+public:
+    explicit TextLog(QObject* item)
+        : m_item(item) {
+        connect(item, SIGNAL(textChanged()), this, SLOT(record()));
+    }
+    QStringList texts;
+
+private slots:
+    void record() { texts.append(m_item->property("text").toString()); }
+
+private:
+    QObject* m_item;
+};
+
 class UpdateScreensTest : public QObject {
     Q_OBJECT
 
@@ -192,9 +209,9 @@ private slots:
         QVERIFY(!s.visible("releaseNotes"));
         QCOMPARE(s.item("acceptButton")->property("text").toString(), u"立即更新"_qs);
 
+        // Fully open, a popup that closes stops being opened at once: no wait shows more.
         s.escape();
         s.clickOutside();
-        QTest::qWait(200);
         QVERIFY(s.shown(offer));
         s.click("acceptButton");
         QTRY_VERIFY(s.shown(s.progressDialog()));
@@ -222,9 +239,9 @@ private slots:
         QVERIFY(!s.visible("retryButton"));
         QCOMPARE(s.updates.revealer->shown, QStringList{s.updates.downloads() + u"/setup.exe"_qs});
 
+        QTRY_VERIFY(s.shown(progress));
         s.escape();
         if (mandatory) {
-            QTest::qWait(200);
             QVERIFY(s.shown(progress));
             s.click("doneButton");
         }
@@ -252,14 +269,13 @@ private slots:
         QCOMPARE(progress->property("title").toString(), u"正在更新"_qs);
         QQuickItem* bar = s.item("updateProgressBar");
         QQuickItem* message = s.item("updateProgressMessage");
+        const TextLog shownTexts(message);
         if (declared) {
             // 150000 of 360000 bytes arrived before the pause: 42 %.
             QTRY_COMPARE(message->property("text").toString(), u"正在下载 42%"_qs);
             QVERIFY(!bar->property("indeterminate").toBool());
             QCOMPARE(bar->property("value").toDouble(), 150'000.0 / 360'000.0);
         } else {
-            QTRY_COMPARE(s.updates.server.requestCount(u"/setup.exe"_qs), 1);
-            QTest::qWait(500);
             QCOMPARE(message->property("text").toString(), u"正在下载…"_qs);
             QVERIFY(bar->property("indeterminate").toBool());
         }
@@ -272,6 +288,33 @@ private slots:
         s.clickOutside();
         QVERIFY(s.shown(progress));
         QTRY_COMPARE(progress->property("title").toString(), u"更新完成"_qs);
+        // Without a declared length no message until the end was a percentage.
+        if (!declared) {
+            for (const QString& text : shownTexts.texts)
+                QVERIFY2(!text.startsWith(u"正在下载 "_qs), qPrintable(text));
+        }
+    }
+
+    // Tags in the manifest's texts and in an error's text are shown as written.
+    void theServersTextsArePlainText() {
+        Screen s;
+        s.updates.serveManifest(
+            R"({"update_available":true,"version_code":150,"linux":{"version_name":"<b>1.7</b>",
+                "release_notes":"<img src=x>新增","download_url":")" +
+            s.updates.server.url(u"/setup.exe"_qs).toString().toUtf8() + R"(","sha256":")" +
+            s.updates.installerDigest().toLatin1() + R"("}})");
+        s.updates.revealer->answer = Result<RevealOutcome>::fail(u"<b>no file manager</b>"_qs);
+        QVERIFY(s.open());
+        s.checkAndWaitForOffer();
+        MarkerShown shown = markerShown(s.scene.view.contentItem(), u"<"_qs);
+        QVERIFY2(shown.items >= 2, "title and release notes");
+        QCOMPARE(shown.asMarkup, QStringList());
+
+        s.click("acceptButton");
+        QTRY_COMPARE(s.progressDialog()->property("title").toString(), u"更新失败"_qs);
+        shown = markerShown(s.scene.view.contentItem(), u"<b>no file"_qs);
+        QCOMPARE(shown.items, 1);
+        QCOMPARE(shown.asMarkup, QStringList());
     }
 
     // A failure can only be retried; the retry starts again from the download.
@@ -292,7 +335,6 @@ private slots:
         QTRY_VERIFY(s.shown(progress));
         s.escape();
         s.clickOutside();
-        QTest::qWait(200);
         QVERIFY(s.shown(progress));
 
         s.updates.server.clearFaults();
@@ -425,7 +467,6 @@ private slots:
         QObject* offer = page->findChild<QObject*>(u"updateOfferDialog"_qs);
         QTRY_VERIFY(offer->property("opened").toBool());
         QTest::keyClick(&view, Qt::Key_Escape);
-        QTest::qWait(300);
         QVERIFY(offer->property("opened").toBool());
         QCOMPARE(navigation->property("depth").toInt(), 2);
     }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -157,6 +158,13 @@ private slots:
         QCOMPARE(f.server.requestCount(u"/update.json"_qs), 1);
     }
 
+    void aManifestLargerThanItsCeilingOffersNothing() {
+        UpdateFixture f;
+        f.serveManifest(
+            f.offer(150, {}, ",\"release_notes\":\"" + QByteArray(300 << 10, 'n') + "\""));
+        QCOMPARE(fetch(f), UpdateInfo{});
+    }
+
     void aPlainHttpManifestAddressIsNeverAsked() {
         UpdateFixture f;
         UpdateService::Sources sources = UpdateService::sources();
@@ -305,6 +313,97 @@ private slots:
         QCOMPARE(UpdateService::installerFileName(url), name);
     }
 
+    // Only a plain name is used as it is; anything else is saved under a fixed name.
+    void installerSaveNames_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<std::optional<QString>>("name");
+        const std::optional<QString> fixed(u"qinghe-setup-150.exe"_qs);
+        QTest::newRow("plain") << u"https://h/d/Setup_1.7-x64.exe"_qs
+                               << std::optional(u"Setup_1.7-x64.exe"_qs);
+        QTest::newRow("escapes") << u"https://h/my%20setup.exe"_qs << fixed;
+        QTest::newRow("device") << u"https://h/CON.exe"_qs << fixed;
+        QTest::newRow("device, lower case") << u"https://h/nul"_qs << fixed;
+        QTest::newRow("numbered device") << u"https://h/com1.tar.gz"_qs << fixed;
+        QTest::newRow("device name inside")
+            << u"https://h/console.exe"_qs << std::optional(u"console.exe"_qs);
+        QTest::newRow("colon") << u"https://h/a:b.exe"_qs << fixed;
+        QTest::newRow("comma") << u"https://h/a,b.exe"_qs << fixed;
+        QTest::newRow("not Latin") << u"https://h/安装.exe"_qs << fixed;
+        QTest::newRow("hidden") << u"https://h/.setup.exe"_qs << fixed;
+        QTest::newRow("trailing dot") << u"https://h/setup.exe."_qs << fixed;
+        QTest::newRow("no name") << u"https://h/dir/"_qs << std::optional<QString>();
+    }
+    void installerSaveNames() {
+        QFETCH(QString, url);
+        QFETCH(std::optional<QString>, name);
+        QCOMPARE(UpdateService::installerSaveName(url, 150), name);
+    }
+
+    void anInstallerWithAnOddNameIsSavedUnderTheFixedName() {
+        UpdateFixture f;
+        f.server.serveBytes(u"/CON.exe"_qs, f.installer);
+        const auto file = awaitTask(
+            UpdateService::downloadFile(f.server.url(u"/CON.exe"_qs).toString(), {}, 150));
+        QCOMPARE(file, f.downloads() + u"/qinghe-setup-150.exe"_qs);
+    }
+
+    // A link planted under the installer's name is never written through.
+    void aLinkAtTheInstallersNameIsRefused() {
+        UpdateFixture f;
+        const QString victim = f.home.filePath(u"victim.txt"_qs);
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+        file.close();
+        QVERIFY(QFile::link(victim, f.downloads() + u"/setup.exe"_qs));
+        const auto saved =
+            awaitTask(UpdateService::downloadFile(f.server.url(u"/setup.exe"_qs).toString(), {}));
+        QCOMPARE(saved, std::nullopt);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("mine"));
+        QVERIFY(QFileInfo(f.downloads() + u"/setup.exe"_qs).isSymLink());
+    }
+
+    // The folder is made for the user alone; a link in its place is refused.
+    void theDownloadFolderIsPrivate_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("made") << false << false;
+        QTest::newRow("open to others") << true << false;
+        QTest::newRow("a link") << false << true;
+    }
+    void theDownloadFolderIsPrivate() {
+        QFETCH(bool, existing);
+        QFETCH(bool, link);
+        UpdateFixture f;
+        const QString folder = f.home.filePath(u"cache/installers"_qs);
+        if (existing) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther | QFileDevice::WriteOther));
+        }
+        if (link) {
+            QVERIFY(QDir().mkpath(f.home.filePath(u"cache"_qs)));
+            QVERIFY(QFile::link(f.downloads(), folder));
+        }
+        UpdateService::Sources sources = UpdateService::sources();
+        sources.downloadFolder = folder;
+        UpdateService::setSources(sources);
+        const auto saved =
+            awaitTask(UpdateService::downloadFile(f.server.url(u"/setup.exe"_qs).toString(), {}));
+        if (link) {
+            QCOMPARE(saved, std::nullopt);
+            QVERIFY(QDir(f.downloads()).isEmpty());
+            return;
+        }
+        QCOMPARE(saved, folder + u"/setup.exe"_qs);
+        QCOMPARE(QFileInfo(folder).permissions() &
+                     ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     // performUpdate from the URL checks to the file manager, each outcome with its file.
     void performUpdateOutcomes_data() {
         QTest::addColumn<QString>("url");     // %1: the server's origin
@@ -387,12 +486,15 @@ private slots:
         QTest::newRow("shorter than announced") << HttpsFault{.announcedExtra = 1000};
         QTest::newRow("status 500") << HttpsFault{500};
         QTest::newRow("no answer in time") << HttpsFault{.stallBeforeHeadersMs = 3000};
+        QTest::newRow("silent after a first piece")
+            << HttpsFault{.stallAfterBytes = 1000, .stallMs = 4000};
     }
     void brokenDownloadsLeaveNoFile() {
         QFETCH(HttpsFault, fault);
         UpdateFixture f;
         UpdateService::Sources sources = UpdateService::sources();
         sources.installerResponseLimit = 800ms;
+        sources.installerIdleLimit = 800ms;
         UpdateService::setSources(sources);
         QFile earlier(f.downloads() + u"/setup.exe"_qs);
         QVERIFY(earlier.open(QIODevice::WriteOnly));

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // A real LiveKit SDK participant that a test drives line by line.
 //   node peer.cjs URL TOKEN [--publish-audio] [--publish-video] [--colour R,G,B]
-//                 [--size WxH] [--subscribe]
+//                 [--size WxH] [--video-codec vp8|vp9] [--subscribe]
 // It prints one event a line on stdout (connected, published audio|video,
 // participant-joined|left ID, subscribed audio|video ID, stats ..., disconnected, error TEXT)
 // and obeys commands on stdin: mute-camera, unmute-camera, mute-microphone,
@@ -30,7 +30,7 @@ function say(line) {
 }
 
 function parseArguments(argv) {
-    const options = { publishAudio: false, publishVideo: false, subscribe: false, colour: [0, 0, 255], size: DEFAULT_VIDEO_SIZE };
+    const options = { publishAudio: false, publishVideo: false, subscribe: false, colour: [0, 0, 255], size: DEFAULT_VIDEO_SIZE, videoCodec: 'vp8' };
     const positional = [];
     for (let i = 0; i < argv.length; ++i) {
         const arg = argv[i];
@@ -39,6 +39,7 @@ function parseArguments(argv) {
         else if (arg === '--subscribe') options.subscribe = true;
         else if (arg === '--colour') options.colour = argv[++i].split(',').map(Number);
         else if (arg === '--size') options.size = argv[++i].split('x').map(Number);
+        else if (arg === '--video-codec') options.videoCodec = argv[++i];
         else positional.push(arg);
     }
     options.url = positional[0] ?? process.env.LIVEKIT_URL;
@@ -147,10 +148,13 @@ async function publishTone(room) {
     return track;
 }
 
-async function publishColour(room, [r, g, b], [width, height]) {
+async function publishColour(room, [r, g, b], [width, height], codec) {
     const source = new rtc.VideoSource(width, height);
     const track = rtc.LocalVideoTrack.createVideoTrack('colour', source);
-    const options = new rtc.TrackPublishOptions({ source: rtc.TrackSource.SOURCE_CAMERA });
+    const options = new rtc.TrackPublishOptions({
+        source: rtc.TrackSource.SOURCE_CAMERA,
+        videoCodec: codec === 'vp9' ? rtc.VideoCodec.VP9 : rtc.VideoCodec.VP8,
+    });
     await room.localParticipant.publishTrack(track, options);
     say('published video');
     const pixels = new Uint8Array(width * height * 4);
@@ -210,7 +214,7 @@ function listen(room) {
 async function main() {
     const options = parseArguments(process.argv.slice(2));
     if (!options.url || !options.token) {
-        say('error usage: peer.cjs URL TOKEN [--publish-audio] [--publish-video] [--colour R,G,B] [--size WxH] [--subscribe]');
+        say('error usage: peer.cjs URL TOKEN [--publish-audio] [--publish-video] [--colour R,G,B] [--size WxH] [--video-codec vp8|vp9] [--subscribe]');
         process.exit(2);
     }
     const room = new rtc.Room();
@@ -229,7 +233,7 @@ async function main() {
     let video = null;
     try {
         if (options.publishAudio) microphone = await publishTone(room);
-        if (options.publishVideo) video = await publishColour(room, options.colour, options.size);
+        if (options.publishVideo) video = await publishColour(room, options.colour, options.size, options.videoCodec);
     } catch (e) {
         say(`error publish: ${e.message ?? e}`);
     }
