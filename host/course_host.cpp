@@ -15,6 +15,8 @@ int main(int argc, char* argv[]) {
     // These name the user's application-data folder, where the preferences live.
     QCoreApplication::setOrganizationName(QStringLiteral("Qinghe"));
     QCoreApplication::setApplicationName(QStringLiteral("course"));
+    // Lets the desktop match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(COURSE_APP_ID));
 
     QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/data/app"));
     const auto entry = reinterpret_cast<CourseModuleEntry>(module.resolve("courseModuleMain"));

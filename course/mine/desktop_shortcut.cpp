@@ -115,6 +115,18 @@ QString desktopEntryText(const QString& programPath, const QString& iconPath) {
            desktopStringValue(iconPath) + u'\n' + QStringLiteral("Terminal=false\n");
 }
 
+LaunchTarget launchTargetOf(const QString& programPath) {
+    const QFileInfo program(programPath);
+    const QString folder = program.absolutePath();
+    const QString icon = folder + QStringLiteral("/data/app_icon.svg");
+    // Where the install rules put the command that links to the program.
+    const QFileInfo link(QDir::cleanPath(folder + QStringLiteral("/../../bin/qinghe-course")));
+    if (link.isSymLink() && !program.canonicalFilePath().isEmpty() &&
+        link.canonicalFilePath() == program.canonicalFilePath())
+        return {link.absoluteFilePath(), icon};
+    return {programPath, icon};
+}
+
 } // namespace desktop_shortcut
 
 using namespace desktop_shortcut;
@@ -126,9 +138,8 @@ QCoro::Task<Result<void>> DesktopShortcut::create(QString programPath) {
 #ifdef Q_OS_WIN
     co_return co_await createWindowsLink(programPath);
 #else
-    const QString icon =
-        QFileInfo(programPath).absolutePath() + QStringLiteral("/data/app_icon.svg");
-    co_return co_await createLauncher(programPath, icon);
+    const LaunchTarget target = launchTargetOf(programPath);
+    co_return co_await createLauncher(target.program, target.icon);
 #endif
 }
 

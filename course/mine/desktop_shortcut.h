@@ -39,6 +39,16 @@ APP_EXPORT QString desktopExecArgument(const QString& argument);
 APP_EXPORT QString desktopStringValue(const QString& text);
 APP_EXPORT QString desktopEntryText(const QString& programPath, const QString& iconPath);
 
+// What a desktop launcher starts, and its icon (data/app_icon.svg beside the program).
+struct LaunchTarget {
+    QString program;
+    QString icon;
+};
+// Run from an install (the program in lib/qinghe-course/, named by the link
+// bin/qinghe-course), the launcher starts that link, the installed command; run from a
+// build tree, the program itself.
+APP_EXPORT LaunchTarget launchTargetOf(const QString& programPath);
+
 } // namespace desktop_shortcut
 
 // Creates or replaces the shortcut. A failed result carries what follows "创建失败：".

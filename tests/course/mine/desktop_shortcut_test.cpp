@@ -126,6 +126,7 @@ class DesktopShortcutTest : public QObject {
 
     QTemporaryDir m_temp;
     QByteArray m_path = qgetenv("PATH");
+    QByteArray m_home = qgetenv("HOME");
 
     // A stand-in "powershell" first on PATH, which records its arguments one per line of
     // a file and answers as STAND_IN_MODE says.
@@ -151,7 +152,12 @@ esac
     }
 
 private slots:
-    void cleanup() { qputenv("PATH", m_path); }
+    void cleanup() {
+        qputenv("PATH", m_path);
+        qputenv("HOME", m_home);
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DESKTOP_DIR");
+    }
 
     void windowsPathsCutAtTheLastBackslash() {
         const auto paths = windowsPathsOf(u"C:/Program Files/青禾 书堂/course.exe"_qs);
@@ -245,6 +251,60 @@ private slots:
         QVERIFY(entry.startsWith(u"[Desktop Entry]\n"_qs));
         QCOMPARE(execArguments(entryValue(entry, u"Exec"_qs)),
                  QStringList{u"/opt/new place/course"_qs});
+    }
+
+    // The program as the system reports it, with symbolic links resolved: in an install's
+    // lib/qinghe-course/ or at the top of a build tree.
+    void launcherStartsTheInstalledCommand_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("linkTarget");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("install") << u"usr/lib/qinghe-course/course"_qs
+                                 << u"usr/bin/qinghe-course"_qs << u"../lib/qinghe-course/course"_qs
+                                 << u"usr/bin/qinghe-course"_qs;
+        QTest::newRow("install in a folder with spaces")
+            << u"opt/my apps/lib/qinghe-course/course"_qs << u"opt/my apps/bin/qinghe-course"_qs
+            << u"../lib/qinghe-course/course"_qs << u"opt/my apps/bin/qinghe-course"_qs;
+        QTest::newRow("build tree")
+            << u"build/course"_qs << QString() << QString() << u"build/course"_qs;
+        QTest::newRow("link to another program")
+            << u"old/lib/qinghe-course/course"_qs << u"old/bin/qinghe-course"_qs
+            << u"../../new/lib/qinghe-course/course"_qs << u"old/lib/qinghe-course/course"_qs;
+    }
+    void launcherStartsTheInstalledCommand() {
+        QFETCH(QString, program);
+        QFETCH(QString, link);
+        QFETCH(QString, linkTarget);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const auto make = [&root](const QString& path) {
+            QDir().mkpath(QFileInfo(root.filePath(path)).absolutePath());
+            QFile file(root.filePath(path));
+            return file.open(QIODevice::WriteOnly);
+        };
+        QVERIFY(make(program));
+        QVERIFY(make(u"new/lib/qinghe-course/course"_qs));
+        if (!link.isEmpty()) {
+            QDir().mkpath(QFileInfo(root.filePath(link)).absolutePath());
+            QVERIFY(QFile::link(linkTarget, root.filePath(link)));
+        }
+        const QString home = root.filePath(u"home"_qs);
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.toUtf8() + "/.config");
+        qputenv("XDG_DESKTOP_DIR", home.toUtf8() + "/Desktop");
+
+        DesktopShortcut shortcut(std::make_shared<SystemProcessRunner>());
+        QVERIFY(awaitTask(shortcut.create(root.filePath(program))));
+
+        QFile file(home + u"/Desktop/青禾书堂.desktop"_qs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString entry = QString::fromUtf8(file.readAll());
+        QCOMPARE(execArguments(entryValue(entry, u"Exec"_qs)),
+                 QStringList{root.filePath(expected)});
+        // The icon is the one beside the program, wherever the launcher points.
+        QCOMPARE(unescapeString(entryValue(entry, u"Icon"_qs)),
+                 QFileInfo(root.filePath(program)).absolutePath() + u"/data/app_icon.svg"_qs);
     }
 
     void launcherFailsWhereTheFolderCannotBe() {
