@@ -1,4 +1,5 @@
 #include "base/json.h"
+#include "platform/voice_focus.h"
 #include "speech/chunk_signal.h"
 #include "speech/guarded.h"
 #include "speech/tts_service.h"
@@ -96,6 +97,8 @@ QCoro::Task<std::optional<QString>> TtsService::start(QString owner, QString tex
 
 QCoro::Task<> TtsService::loop() {
     QPointer<TtsService> self(this);
+    // Reading aloud silences any recording.
+    VoiceFocus::instance().claim(VoiceFocus::Voice::speech);
     const int generation = ++m_generation;
     publishProgress();
     while (m_index < m_chunks.size()) {

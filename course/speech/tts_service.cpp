@@ -1,6 +1,7 @@
 #include "speech/tts_service.h"
 
 #include "platform/platform.h"
+#include "platform/voice_focus.h"
 #include "speech/chunk_signal.h"
 #include "speech/guarded.h"
 #include "speech/tts_plan.h"
@@ -25,7 +26,13 @@ TtsService::TtsService(std::shared_ptr<SpeechEngine> engine,
                        std::shared_ptr<PreferencesStore> prefs, TtsTimeouts timeouts)
     : m_engine(std::move(engine))
     , m_prefs(std::move(prefs))
-    , m_timeouts(timeouts) {}
+    , m_timeouts(timeouts) {
+    // A recording that starts silences the reading, whether it runs or still prepares.
+    connect(&VoiceFocus::instance(), &VoiceFocus::claimed, this, [this](VoiceFocus::Voice voice) {
+        if (voice != VoiceFocus::Voice::speech && (m_owner || m_startingOwner))
+            stop();
+    });
+}
 
 TtsService::~TtsService() = default;
 
