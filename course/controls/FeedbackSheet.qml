@@ -8,7 +8,8 @@ import Course
 Drawer {
     id: sheet
 
-    // Where the outcome is told.
+    // Where the thanks for a stored report are told, once the sheet has closed. What keeps
+    // the sheet open is told inside it: the page's bar lies under the sheet and its dimmer.
     property MessageBar messageBar
 
     readonly property alias viewModel: feedback
@@ -17,6 +18,7 @@ Drawer {
     function show(lessonId, initialKind) {
         feedback.reset(lessonId || "", initialKind || 0)
         field.text = ""
+        sheetMessages.hide()
         open()
     }
 
@@ -44,10 +46,16 @@ Drawer {
     FeedbackSheetViewModel {
         id: feedback
         onFinished: (ok, message) => {
+            if (!ok) {
+                sheetMessages.show(message, "", 0, false)
+                // A sheet at its full height scrolls; the message is its last row.
+                Qt.callLater(() => flick.contentY = Math.max(0, flick.contentHeight - flick.height))
+                return
+            }
+            sheetMessages.hide()
             if (sheet.messageBar)
                 sheet.messageBar.show(message, "", 0, false)
-            if (ok)
-                sheet.close()
+            sheet.close()
         }
     }
 
@@ -164,6 +172,12 @@ Drawer {
                     running: feedback.busy
                     visible: running
                 }
+            }
+            // Under the button, so it never covers the text; the sheet grows to hold it.
+            MessageBar {
+                id: sheetMessages
+                objectName: "feedbackSheetMessage"
+                Layout.fillWidth: true
             }
         }
     }

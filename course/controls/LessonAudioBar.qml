@@ -20,8 +20,12 @@ ColumnLayout {
 
     LessonAudioBarViewModel {
         id: audioModel
-        onMessage: text => {
-            if (bar.messageBar)
+        onMessage: (text, action) => {
+            if (!bar.messageBar)
+                return
+            if (action)
+                bar.messageBar.show(text, action, 0, true, () => audioModel.downloadAgain())
+            else
                 bar.messageBar.show(text, "", 0, false)
         }
     }

@@ -21,8 +21,11 @@ QString audioTimeText(std::chrono::milliseconds duration) {
 LessonAudioBarViewModel::LessonAudioBarViewModel(QObject* parent)
     : QObject(parent) {
     AudioPackService& store = AudioPackService::instance();
-    connect(&store, &AudioPackService::changed, this, &LessonAudioBarViewModel::panelChanged);
-    connect(&store, &AudioPackService::changed, this, &LessonAudioBarViewModel::timesChanged);
+    connect(&store, &AudioPackService::changed, this, &LessonAudioBarViewModel::onStoreChanged);
+    connect(&store, &AudioPackService::playbackFailed, this, [this](const QString& lessonId) {
+        if (lessonId == m_lessonId)
+            emit message(u"这份配音无法播放，可重新下载"_qs, u"重新下载"_qs);
+    });
     connect(&store, &AudioPackService::positionChanged, this,
             &LessonAudioBarViewModel::timesChanged);
     connect(&store, &AudioPackService::durationChanged, this,
@@ -70,8 +73,20 @@ void LessonAudioBarViewModel::probe() {
     store.loadManifest();
     store.reloadDone();
     m_localPath = store.localPath(m_lessonId);
+    m_downloading = store.downloadProgress(m_lessonId).has_value();
     emit panelChanged();
     resolveDefault();
+}
+
+// A download of this lesson that ends, whichever bar started it (an earlier screen of the
+// same lesson too), may have brought its recording.
+void LessonAudioBarViewModel::onStoreChanged() {
+    const bool downloading = AudioPackService::instance().downloadProgress(m_lessonId).has_value();
+    if (m_downloading && !downloading && !m_localPath)
+        m_localPath = AudioPackService::instance().localPath(m_lessonId);
+    m_downloading = downloading;
+    emit panelChanged();
+    emit timesChanged();
 }
 
 // A lesson with a recording and no choice of its own turns to the recording, unstored.
@@ -136,19 +151,30 @@ bool LessonAudioBarViewModel::sliderEnabled() const {
 }
 
 void LessonAudioBarViewModel::download() {
-    runDownload();
+    runDownload(false);
 }
 
-QCoro::Task<> LessonAudioBarViewModel::runDownload() {
+void LessonAudioBarViewModel::downloadAgain() {
+    m_localPath.reset();
+    runDownload(true);
+}
+
+QCoro::Task<> LessonAudioBarViewModel::runDownload(bool again) {
     QPointer<LessonAudioBarViewModel> self(this);
     const QString lessonId = m_lessonId;
-    const auto failure = co_await AudioPackService::instance().download(lessonId);
+    AudioPackService& store = AudioPackService::instance();
+    std::optional<QString> failure;
+    // Each request awaited on its own line: co_await inside ?: is miscompiled by GCC 12.
+    if (again)
+        failure = co_await store.downloadAgain(lessonId);
+    else
+        failure = co_await store.download(lessonId);
     if (!self)
         co_return;
     m_localPath = AudioPackService::instance().localPath(lessonId);
     emit panelChanged();
     if (failure)
-        emit message(*failure);
+        emit message(*failure, {});
 }
 
 void LessonAudioBarViewModel::playPause() {

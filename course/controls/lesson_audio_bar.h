@@ -60,6 +60,8 @@ public:
     // recording.
     Q_INVOKABLE void setMode(const QString& mode);
     Q_INVOKABLE void download();
+    // For a recording that would not play: deletes it and downloads it again.
+    Q_INVOKABLE void downloadAgain();
     Q_INVOKABLE void playPause();
     Q_INVOKABLE void stop();
     // From the slider: a fraction of the duration.
@@ -79,14 +81,16 @@ signals:
     void modeChanged();
     void panelChanged();
     void timesChanged();
-    // A message for the bar at the bottom of the screen.
-    void message(const QString& text);
+    // A message for the bar at the bottom of the screen; one with an action stays until the
+    // user acts on it or closes it.
+    void message(const QString& text, const QString& action);
 
 private:
     void restore();
     void probe();
     void resolveDefault();
-    QCoro::Task<> runDownload();
+    void onStoreChanged();
+    QCoro::Task<> runDownload(bool again);
 
     QString m_lessonId;
     QString m_mode = autoMode;
@@ -94,4 +98,5 @@ private:
     bool m_chosen = false;
     bool m_started = false;
     std::optional<QString> m_localPath;
+    bool m_downloading = false;
 };

@@ -1,6 +1,7 @@
 # Controls and the palette shared by the screens.
 course_subsystem(controls
     SOURCES
+        accessible_press.cpp accessible_press.h
         app_palette.h
         feedback_sheet.cpp feedback_sheet.h
         lesson_audio_bar.cpp lesson_audio_bar.h

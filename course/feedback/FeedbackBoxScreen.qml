@@ -92,6 +92,7 @@ Page {
                     spacing: 8
                     Label {
                         text: card.modelData.label
+                        textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 12
                         leftPadding: 8
@@ -104,8 +105,10 @@ Page {
                         }
                     }
                     Label {
+                        objectName: "feedbackLessonId"
                         visible: card.modelData.lessonId !== ""
                         text: card.modelData.lessonId
+                        textFormat: Text.PlainText
                         color: "grey"
                         font.pixelSize: 12
                     }
@@ -114,20 +117,26 @@ Page {
                     }
                     Label {
                         text: card.modelData.date
+                        textFormat: Text.PlainText
                         color: "grey"
                         font.pixelSize: 12
                     }
                 }
                 Label {
                     Layout.fillWidth: true
+                    objectName: "feedbackDetail"
+                    // What the reader typed, drawn as typed: never as markup.
                     text: card.modelData.detail
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 15
                 }
                 Label {
                     Layout.fillWidth: true
                     visible: card.modelData.quote !== ""
+                    objectName: "feedbackQuote"
                     text: "原文：" + card.modelData.quote
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: "grey"
                     font.pixelSize: 13

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QTime>
 
 #include <array>
@@ -133,8 +134,10 @@ QCoro::Task<FeedbackResult> FeedbackService::submit(QString detail, FeedbackKind
     while (pending.size() > queueLimit)
         pending.removeFirst();
     // A report that could not be kept must not be thanked for as stored.
-    if (const auto written = m_prefs->set(queueKey, pending); !written)
-        co_return FeedbackResult{false, u"没能存到本机反馈箱："_qs + written.error()};
+    if (const auto written = m_prefs->set(queueKey, pending); !written) {
+        qWarning().noquote() << u"Feedback save failed: "_qs + written.error();
+        co_return FeedbackResult{false, u"没能存到本机反馈箱，请稍后再试"_qs};
+    }
     co_return FeedbackResult{true, u"已存到本机反馈箱，感谢你的提醒"_qs};
 }
 

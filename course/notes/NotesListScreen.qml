@@ -79,13 +79,17 @@ Page {
                     spacing: 2
                     Label {
                         Layout.fillWidth: true
+                        objectName: "noteTitle"
                         text: row.modelData.title
+                        textFormat: Text.PlainText
                         font.pixelSize: 17
                         wrapMode: Text.Wrap
                     }
                     Label {
                         Layout.fillWidth: true
+                        objectName: "noteName"
                         text: row.modelData.name
+                        textFormat: Text.PlainText
                         color: "#8A5A3B"
                         font.pixelSize: 13
                         elide: Text.ElideRight

@@ -68,12 +68,23 @@ void JsonFilePreferences::load() {
     QFile file(m_filePath);
     if (!file.exists())
         return;
+    // Starting empty would let the next write replace every stored value with one key.
+    const auto refuseWrites = [&] {
+        m_readOnlyReason = file.errorString();
+        qWarning().noquote() << "Preferences unreadable: " + m_readOnlyReason +
+                                    " (nothing is saved until the application starts again)";
+    };
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Preferences unreadable: " + file.errorString();
+        refuseWrites();
         return;
     }
-    const auto parsed = parseJson(QString::fromUtf8(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        refuseWrites();
+        return;
+    }
     file.close();
+    const auto parsed = parseJson(QString::fromUtf8(bytes));
     if (parsed && parsed.value().is_object()) {
         m_values = parsed.value();
         return;
@@ -93,6 +104,10 @@ std::optional<PrefValue> JsonFilePreferences::value(const QString& key) const {
 }
 
 Result<void> JsonFilePreferences::setValue(const QString& key, std::optional<PrefValue> value) {
+    if (!m_readOnlyReason.isEmpty())
+        return Result<void>::fail(
+            QStringLiteral("Preferences are read-only until restart, the file was unreadable: ") +
+            m_readOnlyReason);
     Json next = m_values;
     if (value)
         next[toStd(key)] = toJson(*value);

@@ -41,7 +41,9 @@ public:
 };
 
 // The store as one JSON file, rewritten whole through a temporary file and an atomic rename,
-// so a crash mid-write leaves the previous values intact.
+// so a crash mid-write leaves the previous values intact. A file that exists but cannot be
+// read when the store opens (held by another program, no permission) makes the store
+// read-only until it is opened again: every write fails and the file stays as it was.
 class APP_EXPORT JsonFilePreferences : public PreferencesStore {
 public:
     explicit JsonFilePreferences(QString filePath);
@@ -60,4 +62,5 @@ private:
 
     QString m_filePath;
     Json m_values = Json::object();
+    QString m_readOnlyReason; // empty while the store can be written
 };

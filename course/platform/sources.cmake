@@ -18,6 +18,7 @@ course_subsystem(platform
         speech_scales.h
         system_speech_engine.cpp
         url_launcher.cpp url_launcher.h
+        voice_focus.cpp voice_focus.h
 )
 
 find_package(Qt6 REQUIRED COMPONENTS Multimedia)

@@ -25,6 +25,8 @@ Page {
     AudioInfoViewModel {
         id: info
         onMessage: text => messages.show(text, "", 0, false)
+        onUnplayable: (text, action, name) => messages.show(text, action, 0, true,
+                                                            () => info.downloadAgain(name))
     }
 
     Shortcut {

@@ -18,6 +18,10 @@ AudioInfoViewModel::AudioInfoViewModel(QObject* parent)
     : QObject(parent) {
     // The progress circle is drawn before the folder is read.
     QMetaObject::invokeMethod(this, &AudioInfoViewModel::load, Qt::QueuedConnection);
+    connect(&AudioPackService::instance(), &AudioPackService::playbackFailed, this,
+            [this](const QString& name) {
+                emit unplayable(u"这份配音无法播放，可重新下载"_qs, u"重新下载"_qs, name);
+            });
 }
 
 void AudioInfoViewModel::load() {
@@ -52,12 +56,26 @@ void AudioInfoViewModel::load() {
 }
 
 void AudioInfoViewModel::download(const QString& lessonId) {
-    runDownload(lessonId);
+    runDownload(lessonId, false);
 }
 
-QCoro::Task<> AudioInfoViewModel::runDownload(QString lessonId) {
+void AudioInfoViewModel::downloadAgain(const QString& name) {
+    runDownload(name, true);
+}
+
+QCoro::Task<> AudioInfoViewModel::runDownload(QString lessonId, bool again) {
     QPointer<AudioInfoViewModel> self(this);
-    const auto failure = co_await AudioPackService::instance().download(lessonId);
+    AudioPackService& store = AudioPackService::instance();
+    std::optional<QString> failure;
+    // Each request awaited on its own line: co_await inside ?: is miscompiled by GCC 12.
+    if (again) {
+        auto pending = store.downloadAgain(lessonId);
+        // The deleted file leaves the list at once.
+        load();
+        failure = co_await std::move(pending);
+    } else {
+        failure = co_await store.download(lessonId);
+    }
     if (!self)
         co_return;
     if (failure)

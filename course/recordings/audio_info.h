@@ -39,13 +39,17 @@ public:
     Q_INVOKABLE void download(const QString& lessonId);
     Q_INVOKABLE void playPause(const QString& name);
     Q_INVOKABLE void remove(const QString& name);
+    // For a recording that would not play: deletes it, downloads it again, reads the lists.
+    Q_INVOKABLE void downloadAgain(const QString& name);
 
 signals:
     void listsChanged();
     void message(const QString& text);
+    // A recording would not play; `action` offers to download `name` again.
+    void unplayable(const QString& text, const QString& action, const QString& name);
 
 private:
-    QCoro::Task<> runDownload(QString lessonId);
+    QCoro::Task<> runDownload(QString lessonId, bool again);
 
     bool m_loading = true;
     QString m_summary;

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "platform/platform.h"
+#include "platform/voice_focus.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,13 @@ const QString mp3Ending = u".mp3"_qs;
 } // namespace
 
 AudioPackService::AudioPackService(AudioPackDependencies dependencies)
-    : m_deps(std::move(dependencies)) {}
+    : m_deps(std::move(dependencies)) {
+    // A lesson read aloud silences the recording.
+    connect(&VoiceFocus::instance(), &VoiceFocus::claimed, this, [this](VoiceFocus::Voice voice) {
+        if (voice != VoiceFocus::Voice::recording && m_current)
+            stopAll();
+    });
+}
 
 AudioPackService::~AudioPackService() = default;
 

@@ -79,6 +79,8 @@ public:
     void remove(const QString& lessonId);
 
     void playPause(const QString& lessonId);
+    // Deletes the lesson's recording and downloads it again, for one that would not play.
+    QCoro::Task<std::optional<QString>> downloadAgain(QString lessonId);
     void stopAll();
     void seek(std::chrono::milliseconds position);
     bool isPlaying() const;
@@ -94,6 +96,8 @@ signals:
     void changed();
     void positionChanged();
     void durationChanged();
+    // The player could not play the lesson's recording (a file cut short, a web page).
+    void playbackFailed(const QString& lessonId);
 
 private:
     QCoro::Task<std::optional<QString>> fetch(QString lessonId, QString url);

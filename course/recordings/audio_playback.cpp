@@ -1,6 +1,10 @@
 #include "recordings/audio_pack_service.h"
 
+#include "platform/voice_focus.h"
+
 #include <QDebug>
+
+#include <utility>
 
 // The one player of all recordings: which lesson it holds, its position and duration.
 
@@ -37,10 +41,12 @@ void AudioPackService::bindPlayer() {
     connect(&bound, &AudioPlayer::failed, this, [this](const QString& error) {
         qWarning().noquote() << u"配音播放失败："_qs + error;
         // The player has stopped by itself; a new press starts the file afresh.
-        m_current.reset();
+        const std::optional<QString> failed = std::exchange(m_current, std::nullopt);
         setPosition(std::chrono::milliseconds(0));
         setDuration(std::chrono::milliseconds(0));
         emit changed();
+        if (failed)
+            emit playbackFailed(*failed);
     });
 }
 
@@ -52,8 +58,10 @@ void AudioPackService::playPause(const QString& lessonId) {
     if (m_current == lessonId && player().state() == AudioPlayerState::playing) {
         player().pause();
     } else if (m_current == lessonId && player().state() == AudioPlayerState::paused) {
+        VoiceFocus::instance().claim(VoiceFocus::Voice::recording);
         player().resume();
     } else {
+        VoiceFocus::instance().claim(VoiceFocus::Voice::recording);
         player().stop();
         m_current = lessonId;
         setPosition(std::chrono::milliseconds(0));
@@ -62,6 +70,11 @@ void AudioPackService::playPause(const QString& lessonId) {
         player().play(*path);
     }
     emit changed();
+}
+
+QCoro::Task<std::optional<QString>> AudioPackService::downloadAgain(QString lessonId) {
+    remove(lessonId);
+    co_return co_await download(lessonId);
 }
 
 void AudioPackService::stopAll() {

@@ -1,5 +1,7 @@
 #include "shell/main.h"
 
+#include "controls/accessible_press.h"
+#include "controls/app_palette.h"
 #include "platform/platform.h"
 
 #include <QDebug>
@@ -49,12 +51,22 @@ void limitTextureAtlas() {
     }
 }
 
+// The palette's colours are the style's own, for every control and every popup: dialogs and
+// sheets live in the window's overlay, outside the application root that sets them too.
+// Read once, when the first control loads.
+void useThePaletteColours() {
+    qputenv("QT_QUICK_CONTROLS_MATERIAL_PRIMARY", palette::primary.name().toLatin1());
+    qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", palette::accent.name().toLatin1());
+}
+
 } // namespace
 
 void prepareEngine(QQmlEngine& engine) {
     // The style can be set only before the first controls load; tests prepare many engines.
+    useThePaletteColours();
     if (QQuickStyle::name() != u"Material"_qs)
         QQuickStyle::setStyle(QStringLiteral("Material"));
+    installAccessiblePress();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     registerFonts();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -10,6 +10,7 @@ TtsBarViewModel::TtsBarViewModel(QObject* parent)
     TtsService& service = TtsService::instance();
     m_status = service.status();
     connect(&service, &TtsService::statusChanged, this, &TtsBarViewModel::onStatus);
+    connect(&service, &TtsService::startingOwnerChanged, this, &TtsBarViewModel::statusChanged);
 }
 
 void TtsBarViewModel::setOwner(const QString& owner) {
@@ -36,7 +37,14 @@ bool TtsBarViewModel::own() const {
     return m_status.owner && !m_owner.isEmpty() && *m_status.owner == m_owner;
 }
 
+bool TtsBarViewModel::preparing() const {
+    const auto& starting = TtsService::instance().startingOwner();
+    return starting && !m_owner.isEmpty() && *starting == m_owner;
+}
+
 QString TtsBarViewModel::mainTip() const {
+    if (preparing())
+        return u"正在准备语音…"_qs;
     if (reading())
         return u"暂停朗读"_qs;
     return paused() ? u"继续朗读"_qs : u"朗读本课"_qs;
@@ -51,6 +59,9 @@ QString TtsBarViewModel::statusLine() const {
 }
 
 void TtsBarViewModel::pressMain() {
+    // A second start now would read the lesson twice over.
+    if (preparing())
+        return;
     TtsService& service = TtsService::instance();
     if (reading())
         service.pause();

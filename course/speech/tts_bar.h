@@ -17,6 +17,7 @@ class APP_EXPORT TtsBarViewModel : public QObject {
     Q_PROPERTY(bool reading READ reading NOTIFY statusChanged)
     Q_PROPERTY(bool paused READ paused NOTIFY statusChanged)
     Q_PROPERTY(bool active READ active NOTIFY statusChanged)
+    Q_PROPERTY(bool preparing READ preparing NOTIFY statusChanged)
     Q_PROPERTY(QString mainTip READ mainTip NOTIFY statusChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusChanged)
 
@@ -32,10 +33,12 @@ public:
     bool reading() const { return own() && !m_status.paused; }
     bool paused() const { return own() && m_status.paused; }
     bool active() const { return own(); }
+    // A start of this bar's lesson is preparing the engine; the main button waits for it.
+    bool preparing() const;
     QString mainTip() const;
     QString statusLine() const;
 
-    // The main button: start, pause or resume, as the state says.
+    // The main button: start, pause or resume, as the state says; nothing while preparing.
     Q_INVOKABLE void pressMain();
     // Reads the lesson from its first chunk; a start that fails shows why.
     Q_INVOKABLE void startNativeTts();

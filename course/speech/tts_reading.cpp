@@ -1,4 +1,5 @@
 #include "base/json.h"
+#include "platform/voice_focus.h"
 #include "speech/chunk_signal.h"
 #include "speech/guarded.h"
 #include "speech/tts_service.h"
@@ -45,16 +46,32 @@ void TtsService::clearReading() {
     m_paused = false;
 }
 
+void TtsService::setStartingOwner(std::optional<QString> owner) {
+    if (owner == m_startingOwner)
+        return;
+    m_startingOwner = std::move(owner);
+    emit startingOwnerChanged();
+}
+
 QCoro::Task<std::optional<QString>> TtsService::start(QString owner, QString text,
                                                       QStringList chunks) {
     QPointer<TtsService> self(this);
-    if (const auto message = co_await prepare()) {
-        if (self)
-            publish(TtsStatus::withMessage(*message));
+    // The start's token, taken before the preparation, which may take seconds: whatever
+    // comes meanwhile (a stop, a stopIf for this owner, a reinit, another start) takes
+    // the token, and this start then leaves the service to it.
+    const int token = ++m_generation;
+    // An older reading ends here, its wait too, so nothing of it runs on beside this one.
+    finishChunk();
+    clearReading();
+    setStartingOwner(owner);
+    const auto message = co_await prepare();
+    if (!self || m_generation != token)
+        co_return std::nullopt;
+    setStartingOwner(std::nullopt);
+    if (message) {
+        publish(TtsStatus::withMessage(*message));
         co_return message;
     }
-    if (!self)
-        co_return std::nullopt;
 
     QStringList planned;
     for (const QString& chunk : chunks) {
@@ -80,6 +97,8 @@ QCoro::Task<std::optional<QString>> TtsService::start(QString owner, QString tex
 
 QCoro::Task<> TtsService::loop() {
     QPointer<TtsService> self(this);
+    // Reading aloud silences any recording.
+    VoiceFocus::instance().claim(VoiceFocus::Voice::speech);
     const int generation = ++m_generation;
     publishProgress();
     while (m_index < m_chunks.size()) {
@@ -94,7 +113,7 @@ QCoro::Task<> TtsService::loop() {
         m_progressStart = 0;
         const int before = m_errorCount;
 
-        co_await speakChunk(chunk.mid(from));
+        co_await speakChunk(chunk.mid(from), generation);
         if (!self || m_generation != generation)
             co_return;
 
@@ -118,7 +137,7 @@ QCoro::Task<> TtsService::loop() {
     }
 }
 
-QCoro::Task<> TtsService::speakChunk(QString text) {
+QCoro::Task<> TtsService::speakChunk(QString text, int generation) {
     QPointer<TtsService> self(this);
     QPointer<ChunkSignal> signal = new ChunkSignal;
     m_pendingChunk = signal;
@@ -128,11 +147,15 @@ QCoro::Task<> TtsService::speakChunk(QString text) {
         delete signal;
         co_return;
     }
+    // A loop that has been replaced meanwhile ends its own chunk only and counts nothing:
+    // the error count and the last error belong to the reading in progress.
     if (!spoken) {
         qDebug().noquote() << u"TTS speak failed/timeout: "_qs + spoken.error();
-        ++m_errorCount;
-        m_lastError = u"speak 调用失败/超时："_qs + spoken.error();
-        finishChunk();
+        if (m_generation == generation) {
+            ++m_errorCount;
+            m_lastError = u"speak 调用失败/超时："_qs + spoken.error();
+        }
+        signal->complete();
     } else if (!signal->isDone()) {
         const auto ended =
             co_await qCoro(signal.data(), &ChunkSignal::completed, m_timeouts.chunkEnd);
@@ -140,7 +163,7 @@ QCoro::Task<> TtsService::speakChunk(QString text) {
             delete signal;
             co_return;
         }
-        if (!ended && !signal->isDone()) {
+        if (!ended && !signal->isDone() && m_generation == generation) {
             qDebug().noquote() << u"TTS chunk 无完成回调（引擎可能无响应）"_qs;
             ++m_errorCount;
             m_lastError = u"引擎开始朗读后一直无完成回调（可能根本没出声）"_qs;
@@ -198,6 +221,7 @@ QCoro::Task<> TtsService::resume() {
 
 QCoro::Task<> TtsService::stop() {
     ++m_generation;
+    setStartingOwner(std::nullopt);
     clearReading();
     m_resumeOffset = m_chunkOffset = m_progressStart = 0;
     finishChunk();
@@ -210,16 +234,19 @@ QCoro::Task<> TtsService::stop() {
 }
 
 QCoro::Task<> TtsService::stopIf(QString owner) {
-    if (m_owner == owner)
+    // A start of that owner still preparing counts as its reading.
+    if (m_owner == owner || m_startingOwner == owner)
         co_await stop();
 }
 
 QCoro::Task<> TtsService::reinit() {
     ++m_generation;
+    setStartingOwner(std::nullopt);
     clearReading();
     m_errorCount = 0;
     finishChunk();
     m_prepared = false;
+    m_preparation.reset();
     m_voices.clear();
     co_await withTimeout(m_engine->stop(), m_timeouts.speakRequest);
 }

@@ -1,10 +1,12 @@
 #include "speech/tts_service.h"
 
 #include "platform/platform.h"
+#include "platform/voice_focus.h"
 #include "speech/chunk_signal.h"
 #include "speech/guarded.h"
 #include "speech/tts_plan.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDebug>
 
 #include <algorithm>
@@ -24,7 +26,13 @@ TtsService::TtsService(std::shared_ptr<SpeechEngine> engine,
                        std::shared_ptr<PreferencesStore> prefs, TtsTimeouts timeouts)
     : m_engine(std::move(engine))
     , m_prefs(std::move(prefs))
-    , m_timeouts(timeouts) {}
+    , m_timeouts(timeouts) {
+    // A recording that starts silences the reading, whether it runs or still prepares.
+    connect(&VoiceFocus::instance(), &VoiceFocus::claimed, this, [this](VoiceFocus::Voice voice) {
+        if (voice != VoiceFocus::Voice::speech && (m_owner || m_startingOwner))
+            stop();
+    });
+}
 
 TtsService::~TtsService() = default;
 
@@ -58,9 +66,36 @@ void TtsService::readPreferences() {
     m_rateLoaded = true;
 }
 
+// One preparation under way; a start that comes meanwhile waits for its outcome.
+class PreparationRun : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QString> outcome;
+signals:
+    void ended();
+};
+
 QCoro::Task<std::optional<QString>> TtsService::prepare() {
     if (m_prepared)
         co_return std::nullopt;
+    if (const QSharedPointer<PreparationRun> running = m_preparation) {
+        co_await qCoro(running.data(), &PreparationRun::ended);
+        co_return running->outcome;
+    }
+    const auto run = QSharedPointer<PreparationRun>::create();
+    m_preparation = run;
+    QPointer<TtsService> self(this);
+    run->outcome = co_await prepareEngine();
+    // A reinit meanwhile forgot this run: the next reading probes the engine afresh.
+    if (self && m_preparation == run) {
+        m_preparation.reset();
+        m_prepared = !run->outcome;
+    }
+    emit run->ended();
+    co_return run->outcome;
+}
+
+QCoro::Task<std::optional<QString>> TtsService::prepareEngine() {
     QPointer<TtsService> self(this);
     m_lastError.reset();
     readPreferences();
@@ -98,7 +133,6 @@ QCoro::Task<std::optional<QString>> TtsService::prepare() {
     }
     if (m_voices.isEmpty())
         co_return u"没有找到可用的中文语音，请先在系统里安装中文语音再朗读。"_qs;
-    m_prepared = true;
     co_return std::nullopt;
 }
 
@@ -211,3 +245,5 @@ double TtsService::rateInForce() const {
 QStringList TtsService::planChunks(const QString& text) {
     return tts::planChunks(text);
 }
+
+#include "tts_service.moc"

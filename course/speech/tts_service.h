@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QStringList>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <optional>
 
 class ChunkSignal;
+class PreparationRun;
 
 // The time limits of engine requests; tests shorten them.
 struct TtsTimeouts {
@@ -45,7 +47,7 @@ public:
     // Replaces the process-wide service; tests install one built on doubles.
     static void setInstance(std::unique_ptr<TtsService> service);
 
-    // Preparation and voices.
+    // Preparation and voices. A preparation asked for while one runs waits for that one.
     QCoro::Task<std::optional<QString>> prepare();
     QCoro::Task<std::optional<QString>> pickChinese();
     QCoro::Task<std::optional<QString>> findGoogleEngine();
@@ -60,7 +62,8 @@ public:
     // The rate a reading would use now: the one in force once loaded or set, else the stored.
     double rateInForce() const;
 
-    // Reading.
+    // Reading. A start takes over at once: an older reading ends and a stop, a stopIf for its
+    // owner, a reinit or another start that comes while it prepares the engine drops it.
     static QStringList planChunks(const QString& text);
     QCoro::Task<std::optional<QString>> start(QString owner, QString text, QStringList chunks);
     QCoro::Task<> pause();
@@ -70,6 +73,8 @@ public:
     QCoro::Task<> reinit();
 
     const TtsStatus& status() const { return m_status; }
+    // The owner of a start that is still preparing the engine; absent otherwise.
+    const std::optional<QString>& startingOwner() const { return m_startingOwner; }
     bool isPrepared() const { return m_prepared; }
     double rate() const { return m_rate; }
     double pitch() const { return m_pitch; }
@@ -79,12 +84,17 @@ public:
 
 signals:
     void statusChanged(const TtsStatus& status);
+    void startingOwnerChanged();
 
 private:
     void readPreferences();
+    QCoro::Task<std::optional<QString>> prepareEngine();
+    void setStartingOwner(std::optional<QString> owner);
     void installHandlers();
     QCoro::Task<> loop();
-    QCoro::Task<> speakChunk(QString text);
+    // Speaks for the loop of `generation`; only while that loop is current do its failures
+    // count.
+    QCoro::Task<> speakChunk(QString text, int generation);
     void finishChunk();
     void publish(TtsStatus status);
     void publishProgress();
@@ -99,6 +109,7 @@ private:
     TtsStatus m_status;
     bool m_handlersInstalled = false;
     bool m_prepared = false;
+    QSharedPointer<PreparationRun> m_preparation;
     bool m_rateLoaded = false;
     QList<TtsVoice> m_voices;
     QString m_voiceName;
@@ -107,6 +118,7 @@ private:
     std::optional<QString> m_lastError;
 
     std::optional<QString> m_owner;
+    std::optional<QString> m_startingOwner;
     QStringList m_chunks;
     int m_index = 0;
     int m_resumeOffset = 0;

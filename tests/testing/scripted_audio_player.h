@@ -52,6 +52,19 @@ public:
             Qt::QueuedConnection);
     }
 
+    // The file turns out not to be playable (cut short, a web page), as the real player
+    // finds out after it has started.
+    void failToPlay(const QString& error) {
+        m_state = AudioPlayerState::stopped;
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                emit failed(error);
+                emit stateChanged(m_state);
+            },
+            Qt::QueuedConnection);
+    }
+
 private:
     void setState(AudioPlayerState state) {
         m_state = state;

@@ -25,6 +25,8 @@ public:
         QList<EngineVoice>{{u"Tingting"_qs, {}, u"zh-CN"_qs, u"female"_qs}};
     // Requests named here never answer, to exercise the time limits.
     QStringList hanging;
+    // Requests named here wait until the test takes the name out again.
+    QStringList held;
     // Requests named here are refused.
     QStringList refused;
     // Errors the next speak requests report instead of completing, in order ("" = none).
@@ -77,12 +79,17 @@ public:
     }
 
 private:
+    QCoro::Task<> whileHeld(QString request) {
+        while (held.contains(request))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    }
     template <typename T>
     QCoro::Task<Result<T>> answer(QString request, QVariant argument, std::optional<T> value) {
         calls.append((request + u" "_qs + argument.toString()).trimmed());
         const bool hangs = hanging.contains(request);
         const bool refuses = refused.contains(request) || !value;
         co_await QCoro::sleepFor(hangs ? std::chrono::hours(1) : std::chrono::milliseconds(1));
+        co_await whileHeld(request);
         if (refuses)
             co_return Result<T>::fail(request + u" refused"_qs);
         co_return Result<T>::ok(*value);
@@ -92,6 +99,7 @@ private:
         const bool hangs = hanging.contains(request);
         const bool refuses = refused.contains(request);
         co_await QCoro::sleepFor(hangs ? std::chrono::hours(1) : std::chrono::milliseconds(1));
+        co_await whileHeld(request);
         if (refuses)
             co_return Result<void>::fail(request + u" refused"_qs);
         co_return Result<void>::ok();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -42,3 +43,16 @@ private:
     std::unique_ptr<QProcess> m_speechd;
     QByteArray m_savedSpeechdAddress, m_savedPulseServer;
 };
+
+// A test that cannot hear the real engine skips, except where COURSE_REQUIRE_SOUND=1 says
+// that the rig must run (CI): there a skip would hide that the engine was never exercised.
+inline bool soundRequired() {
+    return qEnvironmentVariable("COURSE_REQUIRE_SOUND") == QStringLiteral("1");
+}
+#define SKIP_WITHOUT_SOUND(reason)                                                                 \
+    do {                                                                                           \
+        const QString why_ = (reason);                                                             \
+        if (soundRequired())                                                                       \
+            QFAIL(qPrintable(why_ + QStringLiteral(" (COURSE_REQUIRE_SOUND=1)")));                 \
+        QSKIP(qPrintable(why_));                                                                   \
+    } while (false)

@@ -9,6 +9,7 @@
 #include "speech/tts_service.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 using namespace std::chrono_literals;
 
@@ -247,6 +248,76 @@ private slots:
         QVERIFY(AudioPackService::instance().isPlaying());
         QCOMPARE(AudioPackService::instance().currentLesson(), std::optional<QString>(u"m1"_qs));
         QCOMPARE(m_files->scripted().calls, before);
+    }
+
+    // A file cut short, or a web page a server sent instead: the bar says so and offers the
+    // download again, which replaces the file.
+    void aRecordingThatWillNotPlayIsOfferedAgain() {
+        m_server->serveBytes(u"/m1.mp3"_qs, QByteArray(4000, 'r'));
+        m_files->writeFile(u"m1.mp3"_qs, "<html>not a recording</html>");
+        auto s = openBar();
+        QVERIFY(s);
+        QTRY_VERIFY(shown(*s, u"playerState"_qs));
+        clickItem(s->view, s->item(u"playButton"_qs));
+        QTRY_VERIFY(AudioPackService::instance().isPlaying());
+        m_files->scripted().failToPlay(u"Could not demux"_qs);
+
+        QQuickItem* messages = s->item(u"messages"_qs);
+        QTRY_VERIFY(messages->isVisible());
+        QCOMPARE(messages->property("text").toString(), u"这份配音无法播放，可重新下载"_qs);
+        QCOMPARE(messages->property("actionText").toString(), u"重新下载"_qs);
+        QCOMPARE(s->text(u"playButton"_qs), u"播放配音"_qs);
+        QSignalSpy requests(m_server.get(), &HttpsTestServer::requestReceived);
+        // The bar lies at the window's lower edge, where a long message may push its action
+        // out of reach of the mouse: the action is pressed as a keyboard or screen reader does.
+        QMetaObject::invokeMethod(findItem(messages, u"messageAction"_qs), "clicked");
+        QTRY_COMPARE(requests.size(), 1);
+        QTRY_VERIFY(shown(*s, u"playerState"_qs));
+        QFile file(m_files->inFolder(u"m1.mp3"_qs));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(4000, 'r'));
+    }
+
+    // Back from a lesson whose download runs, and into it again: its end brings the player.
+    void aReopenedLessonFindsItsFinishedDownload() {
+        m_server->serveBytes(u"/m1.mp3"_qs, QByteArray(4000, 'r'));
+        HttpsFault slow;
+        slow.stallAfterBytes = 2000;
+        slow.stallMs = 1500;
+        m_server->setFault(u"/m1.mp3"_qs, slow);
+        QSignalSpy requests(m_server.get(), &HttpsTestServer::requestReceived);
+        auto first = openBar(u"recording"_qs);
+        QVERIFY(first);
+        QTRY_VERIFY(shown(*first, u"offerState"_qs));
+        clickItem(first->view, first->item(u"offerButton"_qs));
+        QTRY_VERIFY(shown(*first, u"downloadingState"_qs));
+        first.reset();
+
+        QuickScene again;
+        QVERIFY(again.load(barScene));
+        QTRY_VERIFY(shown(again, u"downloadingState"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(again, u"playerState"_qs), 10000);
+        QCOMPARE(requests.size(), 1);
+    }
+
+    // Reading aloud and a recording never speak at once: starting either stops the other.
+    void oneVoiceAtATime() {
+        m_files->writeFile(u"m1.mp3"_qs, "ID3 recording");
+        auto s = openBar();
+        QVERIFY(s);
+        QTRY_VERIFY(shown(*s, u"playerState"_qs));
+        clickItem(s->view, s->item(u"playButton"_qs));
+        QTRY_VERIFY(AudioPackService::instance().isPlaying());
+
+        auto reading = TtsService::instance().start(u"fuhao"_qs, u"妇好。"_qs, {});
+        QTRY_COMPARE(TtsService::instance().status().owner, u"fuhao"_qs);
+        QVERIFY(!AudioPackService::instance().currentLesson());
+        QCOMPARE(m_files->scripted().calls.last(), u"stop"_qs);
+
+        clickItem(s->view, s->item(u"playButton"_qs));
+        QTRY_VERIFY(AudioPackService::instance().isPlaying());
+        QCOMPARE(TtsService::instance().status(), TtsStatus::idle());
+        QCoro::waitFor(std::move(reading));
     }
 
     void feedbackStartsWithTheModesKind_data() {

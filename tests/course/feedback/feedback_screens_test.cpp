@@ -1,3 +1,4 @@
+#include "app_window.h"
 #include "feedback/feedback_service.h"
 #include "quick_scene.h"
 
@@ -95,8 +96,10 @@ private slots:
         show(f, QString(), 0);
         type(f, u"错字"_qs);
         clickItem(f.view, f.item(u"feedbackSubmit"_qs));
-        QTRY_COMPARE(f.item(u"messages"_qs)->property("text").toString(),
-                     u"请写得再具体一点（至少 4 个字）"_qs);
+        QTRY_VERIFY(f.item(u"feedbackSheetMessage"_qs) &&
+                    f.item(u"feedbackSheetMessage"_qs)->isVisible());
+        QCOMPARE(f.text(u"feedbackSheetMessage"_qs), u"请写得再具体一点（至少 4 个字）"_qs);
+        QVERIFY(!f.item(u"messages"_qs)->isVisible());
         QVERIFY(sheetOf(f)->property("visible").toBool());
         QCOMPARE(f.text(u"feedbackField"_qs), u"错字"_qs);
 
@@ -110,6 +113,42 @@ private slots:
                  u"已存到本机反馈箱，感谢你的提醒"_qs);
         QCOMPARE(queue().size(), 1);
         QVERIFY(queue().first().contains(u"\"lessonId\":\"\""_qs));
+    }
+
+    // On the personal tab as the application lays it out: the page's own message bar lies
+    // under the open sheet and its dimmer, so what keeps the sheet open is told inside it.
+    void whatKeepsTheSheetOpenIsToldInsideIt() {
+        QTemporaryDir home;
+        useShippedCourse(home.filePath(u"preferences.json"_qs));
+        QQuickView view;
+        QVERIFY(openApplication(view, QSize(1000, 700)));
+        QQuickItem* root = view.rootObject();
+        clickItem(view, itemAt(root->findChild<QQuickItem*>(u"tabBar"_qs), "itemAt", 2));
+        auto* entry = root->findChild<QQuickItem*>(u"feedbackEntry"_qs);
+        QTRY_VERIFY(entry && entry->isVisible());
+        clickItem(view, entry);
+        auto* sheet = root->findChild<QObject*>(u"feedbackSheet"_qs);
+        QTRY_COMPARE(sheet->property("position").toReal(), 1.0);
+        QTRY_VERIFY(view.activeFocusItem() &&
+                    view.activeFocusItem()->objectName() == u"feedbackField"_qs);
+        QInputMethodEvent event;
+        event.setCommitString(u"错字"_qs);
+        QCoreApplication::sendEvent(view.focusObject(), &event);
+        clickItem(view, findItem(view.contentItem(), u"feedbackSubmit"_qs));
+
+        QQuickItem* message = findItem(view.contentItem(), u"feedbackSheetMessage"_qs);
+        QVERIFY(message);
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->property("text").toString(), u"请写得再具体一点（至少 4 个字）"_qs);
+        QTRY_COMPARE(sheet->property("position").toReal(), 1.0);
+        // Not covered: it is drawn by the sheet itself, wholly inside the sheet's area.
+        auto* sheetContent = sheet->property("contentItem").value<QQuickItem*>();
+        QQuickItem* sheetItem = sheetContent->parentItem();
+        QVERIFY(sheetItem->isAncestorOf(message));
+        const QRectF shown = message->mapRectToScene(message->boundingRect());
+        QTRY_VERIFY(sheetItem->mapRectToScene(sheetItem->boundingRect()).contains(shown));
+        QVERIFY(QRectF(QPointF(), view.size()).contains(shown));
+        QVERIFY(!root->findChild<QQuickItem*>(u"messageBar"_qs)->isVisible());
     }
 
     void theBoxListsNewestFirst() {
@@ -129,6 +168,26 @@ private slots:
         QCOMPARE(items[0].toMap()[u"date"_qs].toString(), QString());
         QCOMPARE(items[1].toMap()[u"date"_qs].toString(), u"2026-03-05 09:07"_qs);
         QCOMPARE(items[1].toMap()[u"label"_qs].toString(), u"错别字"_qs);
+    }
+
+    // Markup in a report is shown as typed, and nothing it names is fetched.
+    void reportsAreShownAsTyped() {
+        const QString detail = u"<b>粗体</b><img src=\"https://127.0.0.1:9/x.png\">"_qs;
+        QVERIFY(m_prefs->set(
+            u"wb_feedback_pending"_qs,
+            QStringList{dumpJson(
+                FeedbackItem{u"typo"_qs, detail, u"<i>d</i>"_qs, u"<u>原</u>"_qs, {}}.toJson())}));
+        QuickScene f;
+        QVERIFY(f.load(boxScene));
+        QTRY_COMPARE(f.item(u"feedbackList"_qs)->property("count").toInt(), 1);
+        QTRY_VERIFY(f.item(u"feedbackDetail"_qs));
+        for (const auto& [name, shown] : {std::pair{u"feedbackDetail"_qs, detail},
+                                          {u"feedbackLessonId"_qs, u"<i>d</i>"_qs},
+                                          {u"feedbackQuote"_qs, u"原文：<u>原</u>"_qs}}) {
+            QQuickItem* label = f.item(name);
+            QCOMPARE(label->property("text").toString(), shown);
+            QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+        }
     }
 
     void anEmptyBox() {

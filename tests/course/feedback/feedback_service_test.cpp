@@ -1,5 +1,7 @@
 #include "feedback/feedback_service.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +83,20 @@ private slots:
         QCOMPARE(queue.size(), 50);
         QVERIFY(queue.first().contains(u"第2条反馈"_qs));
         QVERIFY(queue.last().contains(u"第51条反馈"_qs));
+    }
+
+    // A child reads the failure; the technical reason goes to the console only.
+    void aReportThatCannotBeKeptSaysSoPlainly() {
+        const QString path = m_prefs->filePath();
+        QVERIFY(m_prefs->set(u"reader_theme"_qs, u"day"_qs));
+        // A folder where the file should be makes every write fail.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Feedback save failed: .+"_qs));
+        const FeedbackResult result = submit(u"妥帖写成了妥贴"_qs);
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, u"没能存到本机反馈箱，请稍后再试"_qs);
     }
 
     void readingBackSkipsWhatItCannotRead() {

@@ -4,13 +4,16 @@
 #include "lesson/lesson.h"
 #include "platform/platform.h"
 #include "quick_helpers.h"
+#include "scripted_speech_engine.h"
 #include "shell/main.h"
+#include "speech/tts_service.h"
 #include "test_assets.h"
 
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +133,64 @@ private slots:
         };
         QTRY_VERIFY(sceneRect(message).top() >= sceneRect(lastChip).bottom() &&
                     sceneRect(message).bottom() <= view.height());
+    }
+
+    // The tool bar's report button opens the sheet for this lesson with no kind chosen, so
+    // the sheet's own default holds whatever the audio bar's mode.
+    void theReportButtonOpensTheSheetForThisLesson() {
+        QTemporaryDir home;
+        useShippedCourse(home.filePath(u"preferences.json"_qs));
+        QQuickView view;
+        QVERIFY(openApplication(view));
+        QQuickItem* lessonScreen = openFirstLesson(view);
+        QVERIFY(lessonScreen);
+        auto* lesson = lessonScreen->property("viewModel").value<LessonViewModel*>();
+        auto* audioBar = findItem(lessonScreen, u"audioBar"_qs);
+        auto* audio = audioBar->property("viewModel").value<QObject*>();
+        QTRY_VERIFY(audio->property("restored").toBool());
+        QMetaObject::invokeMethod(audio, "setMode", Q_ARG(QString, u"recording"_qs));
+
+        clickItem(view, lessonScreen->findChild<QQuickItem*>(u"feedbackButton"_qs));
+        auto* sheet = lessonScreen->findChild<QObject*>(u"feedbackSheet"_qs);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        auto* form = sheet->property("viewModel").value<QObject*>();
+        QCOMPARE(form->property("lessonId").toString(), lesson->lessonId());
+        QCOMPARE(form->property("kind").toInt(), 0);
+        QVERIFY(findItem(view.contentItem(), u"kind0"_qs)->property("checked").toBool());
+    }
+
+    // The reader settings redraw the body when they close; the reading goes on meanwhile.
+    void closingTheReaderSettingsKeepsTheReadingGoing() {
+        QTemporaryDir home;
+        useShippedCourse(home.filePath(u"preferences.json"_qs));
+        auto engine = std::make_shared<ScriptedSpeechEngine>();
+        TtsService::setInstance(std::make_unique<TtsService>(engine, Platform::preferences()));
+        const auto restore = qScopeGuard([] { TtsService::setInstance(nullptr); });
+        QQuickView view;
+        QVERIFY(openApplication(view));
+        QQuickItem* lessonScreen = openFirstLesson(view);
+        QVERIFY(lessonScreen);
+        auto* lesson = lessonScreen->property("viewModel").value<LessonViewModel*>();
+        auto* audio =
+            findItem(lessonScreen, u"audioBar"_qs)->property("viewModel").value<QObject*>();
+        QTRY_VERIFY(audio->property("restored").toBool());
+        QTRY_VERIFY(findItem(lessonScreen, u"ttsMain"_qs)->isVisible());
+        clickItem(view, findItem(lessonScreen, u"ttsMain"_qs));
+        QTRY_COMPARE(engine->spoken.size(), 1);
+
+        clickItem(view, lessonScreen->findChild<QQuickItem*>(u"readerSettingsButton"_qs));
+        QVERIFY(sheetOpened(view));
+        clickItem(view, findItem(view.contentItem(), u"chip_large"_qs));
+        QTest::keyClick(&view, Qt::Key_Escape);
+        auto* sheet = view.rootObject()->findChild<QObject*>(u"readerSettingsSheet"_qs);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QTRY_VERIFY(lesson->ready());
+        QCOMPARE(TtsService::instance().status().owner, lesson->lessonId());
+        QCOMPARE(engine->count(u"stop"_qs), 0);
+        engine->complete();
+        QTRY_COMPARE(engine->spoken.size(), 2);
+        QCOMPARE(TtsService::instance().status().index, 1);
+        QCoro::waitFor(TtsService::instance().stop());
     }
 
 private:

@@ -12,9 +12,31 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+// The preferences as they are, counting the reads of the notes.
+class CountingPreferences : public PreferencesStore {
+public:
+    explicit CountingPreferences(std::shared_ptr<PreferencesStore> inner)
+        : m_inner(std::move(inner)) {}
+    std::optional<PrefValue> value(const QString& key) const override {
+        if (key == u"lesson_notes"_qs)
+            ++notesReads;
+        return m_inner->value(key);
+    }
+    Result<void> setValue(const QString& key, std::optional<PrefValue> value) override {
+        return m_inner->setValue(key, std::move(value));
+    }
+    mutable int notesReads = 0;
+
+private:
+    std::shared_ptr<PreferencesStore> m_inner;
+};
+} // namespace
 
 // The note of a lesson as a reader keeps it: typed in the lesson's editor, kept when the
 // lesson closes, listed in the personal tab.
@@ -58,6 +80,29 @@ private slots:
         QVERIFY(openApplication(*m_view, QSize(1000, 700)));
     }
     void cleanup() { m_view.reset(); }
+
+    // The screen keeps the note once read: a second opening starts from it.
+    void theEditorOpenedTwiceAsksTheStoreOnce() {
+        auto counting = std::make_shared<CountingPreferences>(Platform::preferences());
+        NotesService::setInstance(std::make_unique<NotesService>(counting));
+        const auto restore = qScopeGuard([] { NotesService::setInstance(nullptr); });
+        auto* catalog = root()
+                            ->findChild<QQuickItem*>(u"courseTab"_qs)
+                            ->property("catalog")
+                            .value<CatalogModel*>();
+        QTRY_VERIFY(catalog->isIndexed());
+        QMetaObject::invokeMethod(catalog, "toggleAll");
+        QTRY_VERIFY(!catalog->allFolded());
+        openLesson(1);
+        for (int opening = 0; opening < 2; ++opening) {
+            clickItem(*m_view, findItem(current(), u"noteButton"_qs));
+            QTRY_VERIFY(find(u"noteField"_qs) && find(u"noteField"_qs)->hasActiveFocus());
+            QPointer<QQuickItem> field = find(u"noteField"_qs);
+            QTest::keyClick(m_view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(field && !field->isVisible());
+        }
+        QCOMPARE(counting->notesReads, 1);
+    }
 
     void theEditorSavesWhileTypingAndTheNoteOutlivesTheLesson() {
         auto* catalogueScreen = root()->findChild<QQuickItem*>(u"courseTab"_qs);

@@ -60,7 +60,7 @@ private slots:
     void initTestCase() {
         auto rig = SoundRig::start();
         if (!rig)
-            QSKIP(qPrintable(u"no sound rig here: "_qs + rig.error()));
+            SKIP_WITHOUT_SOUND(u"no sound rig here: "_qs + rig.error());
         m_rig = rig.value();
     }
 

@@ -7,6 +7,7 @@
 #include "recordings/audio_info.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 namespace {
 
@@ -191,6 +192,31 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QCOMPARE(audioSizeText(bytes), text);
+    }
+
+    void aRecordingThatWillNotPlayIsOfferedAgain() {
+        m_server->serveBytes(u"/m1.mp3"_qs, QByteArray(1536, 'r'));
+        m_files->writeFile(u"m1.mp3"_qs, QByteArray(1500, 'x'));
+        auto s = openScreen();
+        QVERIFY(s);
+        QTRY_COMPARE(fileNames(*s), QStringList{u"m1"_qs});
+        info(*s)->playPause(u"m1"_qs);
+        QTRY_VERIFY(AudioPackService::instance().isPlaying());
+        m_files->scripted().failToPlay(u"Could not demux"_qs);
+
+        QQuickItem* messages = s->item(u"messageBar"_qs);
+        QTRY_VERIFY(messages->isVisible());
+        QCOMPARE(messages->property("text").toString(), u"这份配音无法播放，可重新下载"_qs);
+        QCOMPARE(messages->property("actionText").toString(), u"重新下载"_qs);
+        QSignalSpy requests(m_server.get(), &HttpsTestServer::requestReceived);
+        // Pressed as a keyboard or screen reader does: the bar may still be settling in.
+        QMetaObject::invokeMethod(findItem(messages, u"messageAction"_qs), "clicked");
+        QTRY_COMPARE(requests.size(), 1);
+        QTRY_COMPARE(fileNames(*s), QStringList{u"m1"_qs});
+        QFile file(m_files->inFolder(u"m1.mp3"_qs));
+        QTRY_COMPARE(file.size(), 1536);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(1536, 'r'));
     }
 };
 

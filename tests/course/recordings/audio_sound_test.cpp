@@ -40,11 +40,11 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         for (const char* tool : {"espeak-ng", "lame"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(u"%1 is not installed"_qs.arg(QLatin1String(tool))));
+                SKIP_WITHOUT_SOUND(u"%1 is not installed"_qs.arg(QLatin1String(tool)));
         }
         auto rig = SoundRig::start();
         if (!rig)
-            QSKIP(qPrintable(u"no private sound server here: "_qs + rig.error()));
+            SKIP_WITHOUT_SOUND(u"no private sound server here: "_qs + rig.error());
         m_rig = rig.value();
     }
 

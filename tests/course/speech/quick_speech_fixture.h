@@ -8,9 +8,8 @@
 struct QuickSpeechFixture : QuickScene {
     SpeechFixture speech;
 
-    QuickSpeechFixture() {
-        TtsService::setInstance(std::make_unique<TtsService>(
-            speech.engine, speech.prefs, TtsTimeouts{50ms, 50ms, 50ms, 5000ms}));
+    explicit QuickSpeechFixture(TtsTimeouts limits = {50ms, 50ms, 50ms, 5000ms}) {
+        TtsService::setInstance(std::make_unique<TtsService>(speech.engine, speech.prefs, limits));
         Platform::setPreferences(speech.prefs);
     }
     ~QuickSpeechFixture() { TtsService::setInstance(nullptr); }

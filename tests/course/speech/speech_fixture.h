@@ -19,9 +19,11 @@ struct SpeechFixture {
         std::make_shared<JsonFilePreferences>(dir.filePath(u"preferences.json"_qs));
     std::unique_ptr<TtsService> service;
 
+    static constexpr TtsTimeouts shortLimits{50ms, 50ms, 50ms, 300ms};
+
     SpeechFixture() { rebuild(); }
-    void rebuild() {
-        service = std::make_unique<TtsService>(engine, prefs, TtsTimeouts{50ms, 50ms, 50ms, 300ms});
+    void rebuild(TtsTimeouts limits = shortLimits) {
+        service = std::make_unique<TtsService>(engine, prefs, limits);
     }
 
     template <typename T> std::optional<T> stored(const QString& key) const {

@@ -65,6 +65,27 @@ private slots:
         QVERIFY(!f.item(u"ttsStop"_qs)->isVisible());
     }
 
+    void whilePreparingTheMainButtonSaysSoAndWaits() {
+        QuickSpeechFixture f({5s, 5s, 50ms, 5s});
+        f.speech.engine->held << u"voices"_qs;
+        QVERIFY(f.load(scene));
+        auto* bar = f.item(u"bar"_qs)->property("viewModel").value<TtsBarViewModel*>();
+        clickItem(f.view, f.item(u"ttsMain"_qs));
+        QTRY_COMPARE(f.speech.engine->count(u"voices"_qs), 1);
+        QTRY_COMPARE(f.text(u"ttsMain"_qs), u"正在准备语音…"_qs);
+        clickItem(f.view, f.item(u"ttsMain"_qs));
+
+        f.speech.engine->held.clear();
+        QTRY_VERIFY(bar->reading());
+        QCOMPARE(bar->mainTip(), u"暂停朗读"_qs);
+        QCOMPARE(f.speech.engine->spoken, QStringList{u"第一句。"_qs});
+        f.speech.engine->complete();
+        QTRY_COMPARE(f.speech.engine->spoken.size(), 2);
+        QCOMPARE(f.speech.engine->spoken.last(), u"第二句。"_qs);
+        QCOMPARE(f.speech.engine->count(u"voices"_qs), 1);
+        QCoro::waitFor(f.service().stop());
+    }
+
     void anotherLessonsReadingIsNotThisBars() {
         QuickSpeechFixture f;
         QVERIFY(f.load(scene));

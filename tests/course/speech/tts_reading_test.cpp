@@ -12,6 +12,11 @@ QString lines(int count) {
     return result.join(u'\n');
 }
 const QString hundred = QString(99, u'字') + u"。"_qs;
+
+QCoro::Task<> noteEnd(QCoro::Task<std::optional<QString>> task, bool& ended) {
+    co_await std::move(task);
+    ended = true;
+}
 } // namespace
 
 // The reading loop: chunk after chunk, pause and resume at the last word, failures, stop.
@@ -125,6 +130,81 @@ private slots:
         QCOMPARE(f.service->status(), TtsStatus::idle());
         QCoro::waitFor(std::move(reading));
         QCOMPARE(f.engine->spoken.size(), 1);
+    }
+
+    // The engine's voice list is held back, so the reading waits in its preparation.
+    void whatComesDuringThePreparationWins_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("stop") << u"stop"_qs << false;
+        QTest::newRow("stopIf of its owner") << u"stopIf dayu"_qs << false;
+        QTest::newRow("stopIf of another") << u"stopIf fuhao"_qs << true;
+        QTest::newRow("reinit") << u"reinit"_qs << false;
+    }
+    void whatComesDuringThePreparationWins() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, reads);
+        SpeechFixture f;
+        f.rebuild({5s, 5s, 50ms, 300ms});
+        f.engine->held << u"voices"_qs;
+        auto reading = f.service->start(u"dayu"_qs, lines(1), {});
+        QTRY_COMPARE(f.engine->count(u"voices"_qs), 1);
+        if (meanwhile == u"stop"_qs)
+            QCoro::waitFor(f.service->stop());
+        else if (meanwhile == u"reinit"_qs)
+            QCoro::waitFor(f.service->reinit());
+        else
+            QCoro::waitFor(f.service->stopIf(meanwhile.section(u' ', 1)));
+        f.engine->held.clear();
+        if (reads) {
+            QTRY_COMPARE(f.engine->spoken.size(), 1);
+            QCOMPARE(f.service->status().owner, u"dayu"_qs);
+            f.engine->complete();
+        }
+        QCOMPARE(QCoro::waitFor(std::move(reading)), std::nullopt);
+        QCOMPARE(f.service->status(), TtsStatus::idle());
+        QCOMPARE(f.engine->spoken.size(), reads ? 1 : 0);
+    }
+
+    void aSecondStartDuringThePreparationTakesOver() {
+        SpeechFixture f;
+        f.rebuild({5s, 5s, 50ms, 300ms});
+        f.engine->held << u"voices"_qs;
+        auto first = f.service->start(u"dayu"_qs, lines(2), {});
+        QTRY_COMPARE(f.engine->count(u"voices"_qs), 1);
+        auto second = f.service->start(u"fuhao"_qs, hundred, {});
+        f.engine->held.clear();
+        QCOMPARE(QCoro::waitFor(std::move(first)), std::nullopt);
+        QTRY_COMPARE(f.engine->spoken.size(), 1);
+        QCOMPARE(f.engine->spoken.first(), hundred);
+        QCOMPARE(f.service->status(), (TtsStatus{u"fuhao"_qs, 0, 1, false, {}}));
+        // One preparation served both.
+        QCOMPARE(f.engine->count(u"voices"_qs), 1);
+        f.engine->complete();
+        QCOMPARE(QCoro::waitFor(std::move(second)), std::nullopt);
+        QCOMPARE(f.engine->spoken.size(), 1);
+    }
+
+    // The replaced reading's wait ends at once and counts nothing against the new one, so
+    // the new reading's first failure is skipped as any first failure is.
+    void aTakeoverOwesNothingToTheReadingItReplaced() {
+        SpeechFixture f;
+        auto replaced = f.service->start(u"dayu"_qs, lines(2), {});
+        QTRY_COMPARE(f.engine->spoken.size(), 1);
+        f.engine->speakErrors = QStringList{u"synth crashed"_qs};
+        auto taking = f.service->start(u"fuhao"_qs, lines(3), {});
+        bool replacedEnded = false;
+        noteEnd(std::move(replaced), replacedEnded);
+        // Well within the 300 ms that the replaced chunk would otherwise wait.
+        QTRY_VERIFY_WITH_TIMEOUT(replacedEnded, 200);
+        QTRY_COMPARE(f.engine->spoken.size(), 3); // its first chunk failed, the second is read
+        QCOMPARE(f.service->status(), (TtsStatus{u"fuhao"_qs, 1, 3, false, {}}));
+        f.engine->complete();
+        QTRY_COMPARE(f.engine->spoken.size(), 4);
+        f.engine->complete();
+        QCOMPARE(QCoro::waitFor(std::move(taking)), std::nullopt);
+        QCOMPARE(f.service->status(), TtsStatus::idle());
+        QCOMPARE(f.service->lastError(), u"synth crashed"_qs);
     }
 
     void pauseWhileIdleAndResumeWhileReadingDoNothing() {

@@ -42,7 +42,7 @@ private slots:
     void initTestCase() {
         auto rig = SoundRig::start();
         if (!rig)
-            QSKIP(qPrintable(u"the speech engine cannot start here: "_qs + rig.error()));
+            SKIP_WITHOUT_SOUND(u"the speech engine cannot start here: "_qs + rig.error());
         m_rig = rig.value();
     }
 

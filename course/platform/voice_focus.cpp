@@ -1,0 +1,6 @@
+#include "platform/voice_focus.h"
+
+VoiceFocus& VoiceFocus::instance() {
+    static VoiceFocus focus;
+    return focus;
+}
