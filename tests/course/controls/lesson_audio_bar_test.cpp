@@ -65,6 +65,17 @@ class LessonAudioBarTest : public QObject {
             return nullptr;
         return scene;
     }
+    // The bar with the lesson's recording on disk, playing it; null when it does not get there.
+    std::unique_ptr<QuickScene> openPlayingBar() {
+        m_files->writeFile(u"m1.mp3"_qs, "ID3 recording");
+        auto s = openBar();
+        if (!s || !QTest::qWaitFor([&] { return shown(*s, u"playerState"_qs); }))
+            return nullptr;
+        clickItem(s->view, s->item(u"playButton"_qs));
+        if (!QTest::qWaitFor([] { return AudioPackService::instance().isPlaying(); }))
+            return nullptr;
+        return s;
+    }
     static LessonAudioBarViewModel* bar(QuickScene& s) {
         return s.item(u"bar"_qs)->property("viewModel").value<LessonAudioBarViewModel*>();
     }
@@ -220,12 +231,8 @@ private slots:
 
     // A change of mode is stored and silences the recording.
     void switchingModeStopsTheRecording() {
-        m_files->writeFile(u"m1.mp3"_qs, "ID3 recording");
-        auto s = openBar();
+        auto s = openPlayingBar();
         QVERIFY(s);
-        QTRY_VERIFY(shown(*s, u"playerState"_qs));
-        clickItem(s->view, s->item(u"playButton"_qs));
-        QTRY_VERIFY(AudioPackService::instance().isPlaying());
         clickItem(s->view, s->item(u"autoSegment"_qs));
         QTRY_COMPARE(bar(*s)->mode(), u"auto"_qs);
         QVERIFY(!AudioPackService::instance().currentLesson());
@@ -236,12 +243,8 @@ private slots:
 
     // The lesson screen goes, the recording plays on.
     void closingTheBarLeavesTheRecordingPlaying() {
-        m_files->writeFile(u"m1.mp3"_qs, "ID3 recording");
-        auto s = openBar();
+        auto s = openPlayingBar();
         QVERIFY(s);
-        QTRY_VERIFY(shown(*s, u"playerState"_qs));
-        clickItem(s->view, s->item(u"playButton"_qs));
-        QTRY_VERIFY(AudioPackService::instance().isPlaying());
         const QStringList before = m_files->scripted().calls;
         s.reset();
         QTest::qWait(50);
@@ -302,12 +305,8 @@ private slots:
 
     // Reading aloud and a recording never speak at once: starting either stops the other.
     void oneVoiceAtATime() {
-        m_files->writeFile(u"m1.mp3"_qs, "ID3 recording");
-        auto s = openBar();
+        auto s = openPlayingBar();
         QVERIFY(s);
-        QTRY_VERIFY(shown(*s, u"playerState"_qs));
-        clickItem(s->view, s->item(u"playButton"_qs));
-        QTRY_VERIFY(AudioPackService::instance().isPlaying());
 
         auto reading = TtsService::instance().start(u"fuhao"_qs, u"妇好。"_qs, {});
         QTRY_COMPARE(TtsService::instance().status().owner, u"fuhao"_qs);
