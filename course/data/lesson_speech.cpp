@@ -124,38 +124,35 @@ QString Lesson::westText(const Json& section) {
     return pieces.join(kFullStop);
 }
 
-std::optional<QString> Lesson::worldText() const {
-    const Json* entries = lessonEntries(TtsExtras::worldTable(), id);
-    if (!entries)
-        return std::nullopt;
-    QStringList pieces{QStringLiteral("全人类对照，同一个时代，全世界的人")};
-    for (const Json& entry : *entries) {
+namespace speech {
+
+QList<QStringList> worldRowPieces(const Json& entries) {
+    QList<QStringList> rows;
+    for (const Json& entry : entries) {
         if (!entry.is_object())
             continue;
+        QStringList pieces;
         if (const QString time = nonBlank(member(entry, "t")); !time.isEmpty())
             pieces.append(QStringLiteral("时代，") + time);
         if (const QString china = nonBlank(member(entry, "c")); !china.isEmpty())
             pieces.append(QStringLiteral("中国，") + china);
-        const Json& world = member(entry, "w");
-        if (!world.is_array())
-            continue;
-        for (const Json& place : world) {
-            if (!place.is_object())
-                continue;
-            if (const QString piece = joinedFields(place, {"r", "w"}); !piece.isEmpty())
-                pieces.append(piece);
+        if (const Json& world = member(entry, "w"); world.is_array()) {
+            for (const Json& place : world) {
+                if (!place.is_object())
+                    continue;
+                if (const QString piece = joinedFields(place, {"r", "w"}); !piece.isEmpty())
+                    pieces.append(piece);
+            }
         }
+        rows.append(pieces);
     }
-    return pieces.join(kFullStop);
+    return rows;
 }
 
-std::optional<QString> Lesson::quizText() const {
-    const Json* questions = lessonEntries(TtsExtras::quizTable(), id);
-    if (!questions)
-        return std::nullopt;
-    QStringList pieces{QStringLiteral("课后小测")};
+QStringList quizQuestionPieces(const Json& questions) {
+    QStringList pieces;
     int number = 0;
-    for (const Json& question : *questions) {
+    for (const Json& question : questions) {
         if (!question.is_object())
             continue;
         QStringList parts{u"第"_qs + quizNumber(++number) + u"题"_qs};
@@ -174,6 +171,27 @@ std::optional<QString> Lesson::quizText() const {
         }
         pieces.append(parts.join(kComma));
     }
+    return pieces;
+}
+
+} // namespace speech
+
+std::optional<QString> Lesson::worldText() const {
+    const Json* entries = lessonEntries(TtsExtras::worldTable(), id);
+    if (!entries)
+        return std::nullopt;
+    QStringList pieces{speech::worldHeading()};
+    for (const QStringList& row : speech::worldRowPieces(*entries))
+        pieces.append(row);
+    return pieces.join(kFullStop);
+}
+
+std::optional<QString> Lesson::quizText() const {
+    const Json* questions = lessonEntries(TtsExtras::quizTable(), id);
+    if (!questions)
+        return std::nullopt;
+    QStringList pieces{speech::quizHeading()};
+    pieces.append(speech::quizQuestionPieces(*questions));
     return pieces.join(kFullStop);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_export.h"
+#include "base/json.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -44,6 +45,18 @@ APP_EXPORT const std::vector<CleanupRule>& punctuationRules();
 // The marks a line of the speech text may not start, or end, with.
 APP_EXPORT const QRegularExpression& leadingMarks();
 APP_EXPORT const QRegularExpression& trailingMarks();
+
+// The spoken world and quiz passages: their headings, and the pieces of each world row (one
+// list per object entry, empty when it says nothing) and of each quiz question (one per
+// object element), which the passages join with full stops after the heading.
+inline QString worldHeading() {
+    return QStringLiteral("全人类对照，同一个时代，全世界的人");
+}
+inline QString quizHeading() {
+    return QStringLiteral("课后小测");
+}
+APP_EXPORT QList<QStringList> worldRowPieces(const Json& entries);
+APP_EXPORT QStringList quizQuestionPieces(const Json& questions);
 
 // The text-wide clean-up of the speech text, in its fixed order.
 APP_EXPORT QString cleanForSpeech(const QString& text);

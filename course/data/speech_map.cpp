@@ -131,10 +131,6 @@ public:
     }
 };
 
-QString nonBlank(const Json& value) {
-    return isNonBlankString(value) ? trimText(jsonText(value)) : QString();
-}
-
 void addClassic(const Lesson& lesson, Passages& passages) {
     if (!lesson.classic.is_object())
         return;
@@ -201,67 +197,32 @@ void addWorld(const Lesson& lesson, Passages& passages) {
     if (!lesson.worldText())
         return;
     const Json& entries = member(*TtsExtras::worldTable(), toStd(lesson.id).c_str());
+    // The page shows the rows that say something, in order.
     QList<std::pair<int, QStringList>> rows;
-    for (const Json& entry : entries) {
-        if (!entry.is_object())
-            continue;
-        QStringList pieces;
-        if (const QString time = nonBlank(member(entry, "t")); !time.isEmpty())
-            pieces.append(u"时代，"_qs + time);
-        if (const QString china = nonBlank(member(entry, "c")); !china.isEmpty())
-            pieces.append(u"中国，"_qs + china);
-        if (const Json& world = member(entry, "w"); world.is_array()) {
-            for (const Json& place : world) {
-                if (!place.is_object())
-                    continue;
-                QStringList parts{nonBlank(member(place, "r")), nonBlank(member(place, "w"))};
-                parts.removeAll(QString());
-                if (!parts.isEmpty())
-                    pieces.append(parts.join(u"，"_qs));
-            }
-        }
+    for (const QStringList& pieces : speech::worldRowPieces(entries)) {
         if (!pieces.isEmpty())
             rows.append({int(rows.size()), pieces});
     }
-    addPieces(u"全人类对照，同一个时代，全世界的人"_qs, rows, SpeechBlock::World, passages);
-}
-
-QString quizNumber(int number) {
-    static const QString digits = u"一二三四五六七八九十"_qs;
-    return number >= 1 && number <= 10 ? QString(digits.at(number - 1)) : QString::number(number);
+    addPieces(speech::worldHeading(), rows, SpeechBlock::World, passages);
 }
 
 void addQuiz(const Lesson& lesson, Passages& passages) {
     if (!lesson.quizText())
         return;
     const Json& questions = member(*TtsExtras::quizTable(), toStd(lesson.id).c_str());
+    const QStringList pieces = speech::quizQuestionPieces(questions);
     QList<std::pair<int, QStringList>> rows;
-    int number = 0;
     int shownQuestions = 0;
     for (const Json& question : questions) {
         if (!question.is_object())
             continue;
-        QStringList parts{u"第"_qs + quizNumber(++number) + u"题"_qs};
-        const QString text = nonBlank(member(question, "q"));
-        if (!text.isEmpty())
-            parts.append(text);
-        const Json& options = member(question, "opts");
-        QStringList kept;
-        if (options.is_array()) {
-            for (const Json& option : options) {
-                const QString optionText =
-                    option.is_string() ? trimText(jsonText(option)) : QString();
-                if (!optionText.isEmpty())
-                    kept.append(optionText);
-            }
-        }
-        if (!kept.isEmpty())
-            parts.append(u"选项，"_qs + kept.join(u"，"_qs));
         // The page leaves out a question with neither a question nor options.
-        const bool shown = !text.isEmpty() || (options.is_array() && !options.empty());
-        rows.append({shown ? shownQuestions++ : -1, {parts.join(u"，"_qs)}});
+        const Json& options = member(question, "opts");
+        const bool shown =
+            isNonBlankString(member(question, "q")) || (options.is_array() && !options.empty());
+        rows.append({shown ? shownQuestions++ : -1, {pieces.at(rows.size())}});
     }
-    addPieces(u"课后小测"_qs, rows, SpeechBlock::Quiz, passages);
+    addPieces(speech::quizHeading(), rows, SpeechBlock::Quiz, passages);
 }
 
 // Keeps the characters [start, end) of each line, as the line tidying does.

@@ -35,10 +35,12 @@ void QuizProgressModel::rebuild() {
             Row header{&era};
             QList<Row> lessons;
             for (const Lesson& lesson : era.lessons) {
-                if (quizQuestions(lesson.id).isEmpty())
+                const QList<QuizQuestion> questions = quizQuestions(lesson.id);
+                if (questions.isEmpty())
                     continue;
                 ++header.total;
-                if (QuizAnswers::allRight(store, lesson.id)) {
+                if (QuizAnswers::allRight(questions,
+                                          QuizAnswers::read(store, lesson.id, questions))) {
                     ++header.done;
                     lessons.append(Row{&era, &lesson});
                 }

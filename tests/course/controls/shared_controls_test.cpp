@@ -4,6 +4,7 @@
 #include "quick_scene.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -71,8 +72,9 @@ private slots:
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QSignalSpy clicked(button, SIGNAL(clicked()));
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(clicked.size(), 1);
-        QTest::qWait(20);
+        // The press is handled within the action: one click, and none left pending for later.
+        QCOMPARE(clicked.size(), 1);
+        QCoreApplication::processEvents();
         QCOMPARE(clicked.size(), 1);
     }
 
