@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 // A speech engine driven by the test: it answers every request on a later turn of the
@@ -35,6 +36,9 @@ public:
 
     QStringList calls;  // every request, as "name argument"
     QStringList spoken; // the texts of accepted speak requests
+
+    // Requests still waiting when a test drops the engine end without touching it again.
+    ~ScriptedSpeechEngine() override { *m_alive = false; }
 
     void complete() { emit completed(); }
     void reportProgress(int start) {
@@ -79,8 +83,10 @@ public:
     }
 
 private:
-    QCoro::Task<> whileHeld(QString request) {
-        while (held.contains(request))
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    QCoro::Task<> whileHeld(QString request, std::shared_ptr<bool> alive) {
+        while (*alive && held.contains(request))
             co_await QCoro::sleepFor(std::chrono::milliseconds(2));
     }
     template <typename T>
@@ -88,9 +94,11 @@ private:
         calls.append((request + u" "_qs + argument.toString()).trimmed());
         const bool hangs = hanging.contains(request);
         const bool refuses = refused.contains(request) || !value;
+        const auto alive = m_alive;
         co_await QCoro::sleepFor(hangs ? std::chrono::hours(1) : std::chrono::milliseconds(1));
-        co_await whileHeld(request);
-        if (refuses)
+        if (*alive)
+            co_await whileHeld(request, alive);
+        if (refuses || !*alive)
             co_return Result<T>::fail(request + u" refused"_qs);
         co_return Result<T>::ok(*value);
     }
@@ -98,17 +106,20 @@ private:
         calls.append((request + u" "_qs + argument.toString()).trimmed());
         const bool hangs = hanging.contains(request);
         const bool refuses = refused.contains(request);
+        const auto alive = m_alive;
         co_await QCoro::sleepFor(hangs ? std::chrono::hours(1) : std::chrono::milliseconds(1));
-        co_await whileHeld(request);
-        if (refuses)
+        if (*alive)
+            co_await whileHeld(request, alive);
+        if (refuses || !*alive)
             co_return Result<void>::fail(request + u" refused"_qs);
         co_return Result<void>::ok();
     }
 };
 
 inline QCoro::Task<Result<void>> ScriptedSpeechEngine::speak(QString text) {
+    const auto alive = m_alive;
     Result<void> accepted = co_await plain(u"speak"_qs, text);
-    if (!accepted)
+    if (!accepted || !*alive)
         co_return accepted;
     spoken.append(text);
     const QString error = speakErrors.isEmpty() ? QString() : speakErrors.takeFirst();
